@@ -1,0 +1,19 @@
+// What consumes a finished frame: the GL backend in a window or offscreen, or the null
+// backend that only counts. The engine core never calls a graphics API itself.
+#pragma once
+
+namespace eng {
+
+class Texture2D;
+struct RenderFrame;
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Draws the whole frame. The frame's data is valid only during the call.
+    virtual void render(const RenderFrame& frame) = 0;
+    // A texture is going away; drop whatever the backend uploaded for it.
+    virtual void textureDestroyed(Texture2D* /*texture*/) {}
+};
+
+}  // namespace eng

@@ -1,0 +1,87 @@
+#include "engine/render/Renderer.h"
+
+#include <cassert>
+
+#include "engine/render/RenderBackend.h"
+
+namespace eng {
+
+unsigned int RenderFrame::countDrawCalls() const {
+    unsigned int count = 0;
+    for (const DrawBatch& b : batches)
+        if (b.kind == DrawBatch::Kind::Triangles) ++count;
+    return count;
+}
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+void Renderer::beginFrame() {
+    frame_.vertices.clear();
+    frame_.indices.clear();
+    frame_.batches.clear();
+    frame_.customCommands.clear();
+}
+
+void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
+                            uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
+    if (vertexCount == 0 || indexCount == 0) return;
+    const uint32_t base = static_cast<uint32_t>(frame_.vertices.size());
+    frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + vertexCount);
+    const uint32_t indexStart = static_cast<uint32_t>(frame_.indices.size());
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        assert(indices[i] < vertexCount);
+        frame_.indices.push_back(base + indices[i]);
+    }
+    if (!frame_.batches.empty()) {
+        DrawBatch& last = frame_.batches.back();
+        if (last.kind == DrawBatch::Kind::Triangles && last.texture == texture && last.blend == blend &&
+            last.shader == shader) {
+            last.indexCount += indexCount;
+            return;
+        }
+    }
+    DrawBatch batch;
+    batch.texture = texture;
+    batch.blend = blend;
+    batch.shader = shader;
+    batch.indexStart = indexStart;
+    batch.indexCount = indexCount;
+    frame_.batches.push_back(batch);
+}
+
+void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]) {
+    static const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+    addTriangles(texture, blend, shader, quad, 4, kQuadIndices, 6);
+}
+
+void Renderer::pushMarker(DrawBatch::Kind kind) {
+    DrawBatch batch;
+    batch.kind = kind;
+    batch.indexStart = static_cast<uint32_t>(frame_.indices.size());
+    frame_.batches.push_back(batch);
+}
+
+void Renderer::beginStencil(float alphaThreshold, bool inverted) {
+    pushMarker(DrawBatch::Kind::StencilBegin);
+    frame_.batches.back().alphaThreshold = alphaThreshold;
+    frame_.batches.back().inverted = inverted;
+}
+
+void Renderer::beginStencilContent() { pushMarker(DrawBatch::Kind::StencilContent); }
+
+void Renderer::endStencil() { pushMarker(DrawBatch::Kind::StencilEnd); }
+
+void Renderer::addCustom(std::function<void(RenderBackend&)> command) {
+    pushMarker(DrawBatch::Kind::Custom);
+    frame_.batches.back().customIndex = static_cast<uint32_t>(frame_.customCommands.size());
+    frame_.customCommands.push_back(std::move(command));
+}
+
+void Renderer::endFrame() {
+    lastDrawCalls_ = frame_.countDrawCalls();
+    lastBatchCount_ = static_cast<unsigned int>(frame_.batches.size());
+    if (backend_) backend_->render(frame_);
+}
+
+}  // namespace eng
