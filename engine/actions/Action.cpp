@@ -1,0 +1,16 @@
+#include "engine/actions/Action.h"
+
+namespace eng {
+
+void Action::startWithTarget(Node* target) {
+    originalTarget_ = target;
+    target_ = target;
+}
+
+void Action::stop() { target_ = nullptr; }
+
+void Action::step(float) {}
+
+void Action::update(float) {}
+
+}  // namespace eng
