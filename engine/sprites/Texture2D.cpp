@@ -1,0 +1,65 @@
+#include "engine/sprites/Texture2D.h"
+
+#include "engine/base/Log.h"
+#include "engine/sprites/Image.h"
+
+namespace eng {
+
+static float directorContentScale() { return 1.0f; }
+
+Texture2D::Texture2D() = default;
+
+Texture2D::~Texture2D() {}
+
+bool Texture2D::initWithImage(const Image& image, float contentScale) {
+    if (!image.isValid()) {
+        log("Texture2D: cannot make a texture from an empty image");
+        return false;
+    }
+    return initWithData(image.getData().data(), image.getWidth(), image.getHeight(), image.hasPremultipliedAlpha(),
+                        contentScale);
+}
+
+bool Texture2D::initWithData(const uint8_t* rgba, int pixelsWide, int pixelsHigh, bool premultiplied,
+                             float contentScale) {
+    if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0) {
+        log("Texture2D: refused texture data of size %dx%d", pixelsWide, pixelsHigh);
+        return false;
+    }
+    pixelsWide_ = pixelsWide;
+    pixelsHigh_ = pixelsHigh;
+    premultipliedAlpha_ = premultiplied;
+    contentScale_ = contentScale > 0.0f ? contentScale : directorContentScale();
+    pixels_.assign(rgba, rgba + static_cast<size_t>(pixelsWide) * pixelsHigh * 4);
+    ++version_;
+    return true;
+}
+
+Size Texture2D::getContentSize() const {
+    return Size(pixelsWide_ / contentScale_, pixelsHigh_ / contentScale_);
+}
+
+void Texture2D::releasePixelData() {
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+}
+
+void Texture2D::setTexParameters(const TexParams& params) {
+    if (params == params_) return;
+    params_ = params;
+    ++version_;
+}
+
+void Texture2D::setAliasTexParameters() {
+    TexParams p = params_;
+    p.minFilter = p.magFilter = Filter::Nearest;
+    setTexParameters(p);
+}
+
+void Texture2D::setAntiAliasTexParameters() {
+    TexParams p = params_;
+    p.minFilter = p.magFilter = Filter::Linear;
+    setTexParameters(p);
+}
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+// Texture2D: an image's pixels waiting for (or already uploaded by) the render backend.
+// The engine core never talks to a graphics API; it keeps the RGBA8 pixels here and the
+// backend uploads them on first use, keeping its own object in the backend handle.
+// Texture coordinates: (0, 0) is the top-left pixel of the image, (1, 1) the bottom-right.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace eng {
+
+class Image;
+
+class Texture2D : public Ref {
+public:
+    enum class Filter : uint8_t { Linear, Nearest };
+    enum class Wrap : uint8_t { ClampToEdge, Repeat };
+    struct TexParams {
+        Filter minFilter = Filter::Linear;
+        Filter magFilter = Filter::Linear;
+        Wrap wrapS = Wrap::ClampToEdge;
+        Wrap wrapT = Wrap::ClampToEdge;
+        bool operator==(const TexParams& o) const {
+            return minFilter == o.minFilter && magFilter == o.magFilter && wrapS == o.wrapS && wrapT == o.wrapT;
+        }
+        bool operator!=(const TexParams& o) const { return !(*this == o); }
+    };
+
+    Texture2D();
+    // Tells the active render backend to drop what it uploaded.
+    ~Texture2D() override;
+
+    // contentScale: pixels per point; 0 takes the director's content scale factor.
+    bool initWithImage(const Image& image, float contentScale = 0.0f);
+    // RGBA8, row 0 at the top.
+    bool initWithData(const uint8_t* rgba, int pixelsWide, int pixelsHigh, bool premultiplied,
+                      float contentScale = 0.0f);
+
+    int getPixelsWide() const { return pixelsWide_; }
+    int getPixelsHigh() const { return pixelsHigh_; }
+    Size getContentSizeInPixels() const { return Size(static_cast<float>(pixelsWide_), static_cast<float>(pixelsHigh_)); }
+    // Points: pixels / content scale.
+    Size getContentSize() const;
+    float getContentScale() const { return contentScale_; }
+    bool hasPremultipliedAlpha() const { return premultipliedAlpha_; }
+
+    // Pixels for the backend's upload; a backend may drop them afterwards to save memory.
+    const std::vector<uint8_t>& getPixelData() const { return pixels_; }
+    void releasePixelData();
+
+    void setTexParameters(const TexParams& params);
+    const TexParams& getTexParameters() const { return params_; }
+    // Nearest filtering, wrap unchanged.
+    void setAliasTexParameters();
+    // Linear filtering, wrap unchanged.
+    void setAntiAliasTexParameters();
+    // Bumped on every change of pixels or parameters, so a backend knows to re-apply them.
+    uint32_t getVersion() const { return version_; }
+
+    // Opaque slot for the backend (e.g. a GL texture name); the engine never reads it.
+    uintptr_t getBackendHandle() const { return backendHandle_; }
+    void setBackendHandle(uintptr_t handle) { backendHandle_ = handle; }
+
+    // The cache key (resolved full path) when it came through the texture cache.
+    const std::string& getPath() const { return path_; }
+    void setPath(const std::string& path) { path_ = path; }
+
+private:
+    int pixelsWide_ = 0;
+    int pixelsHigh_ = 0;
+    float contentScale_ = 1.0f;
+    bool premultipliedAlpha_ = true;
+    std::vector<uint8_t> pixels_;
+    TexParams params_;
+    uint32_t version_ = 0;
+    uintptr_t backendHandle_ = 0;
+    std::string path_;
+};
+
+}  // namespace eng

@@ -1,0 +1,41 @@
+// TextureCache: one texture per image file, keyed by the resolved full path. A process-wide
+// singleton (not owned by the director), so level loading can fill it before any scene runs.
+// The cache retains its textures; sprites and frames retain what they use.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace eng {
+
+class Texture2D;
+
+class TextureCache {
+public:
+    static TextureCache* getInstance();
+    // Drops every texture and the instance itself (tests, shutdown).
+    static void destroyInstance();
+
+    // Loads the PNG once; later calls with any name that resolves to the same file return the
+    // same texture. Null (and one log line) when the file is missing or broken.
+    Texture2D* addImage(const std::string& path);
+    // Registers a texture made elsewhere under key (retained); replaces an older one.
+    void addTexture(Texture2D* texture, const std::string& key);
+    // Looks up by key or by a name that resolves to a cached full path; null if absent.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    // Drops the textures nothing else holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const { return textures_.size(); }
+
+private:
+    TextureCache() = default;
+    ~TextureCache();
+    std::string keyFor(const std::string& path) const;
+
+    std::unordered_map<std::string, Texture2D*> textures_;
+};
+
+}  // namespace eng
