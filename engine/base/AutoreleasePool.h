@@ -2,6 +2,7 @@
 // after drawing; tests may clear it themselves.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace eng {
