@@ -32,6 +32,7 @@ public:
     static constexpr int kInvalidTag = -1;
 
     static Node* create();
+    Node();
     virtual bool init();
     ~Node() override;
 
@@ -54,7 +55,10 @@ public:
     virtual void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     virtual void reorderChild(Node* child, int localZOrder);
+    // Sorts by (local z-order, order of arrival) when an add or reorder left them unsorted.
     virtual void sortAllChildren();
+    // Calls fn for each child present now; safe when fn adds or removes children.
+    void forEachChild(const std::function<void(Node*)>& fn);
     // The scene this node is in, or null.
     Scene* getScene() const;
 
@@ -96,7 +100,7 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
     virtual void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
-    virtual void setVisible(bool visible) { visible_ = visible; }
+    virtual void setVisible(bool visible);
     bool isVisible() const { return visible_; }
 
     // --- Colour and opacity; cascading passes the displayed values down to children. ---
@@ -160,6 +164,7 @@ public:
     // Pauses and resumes this node's callbacks, actions and event listeners.
     virtual void pause();
     virtual void resume();
+    bool isPaused() const;
     // Called every frame once scheduleUpdate() was called.
     virtual void update(float dt);
 
@@ -170,19 +175,29 @@ public:
     virtual void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags);
 
     // --- Services (the director's, unless replaced) ---
-    Scheduler* getScheduler() const;
-    ActionManager* getActionManager() const;
-    EventDispatcher* getEventDispatcher() const;
+    Scheduler* getScheduler() const { return scheduler_; }
+    ActionManager* getActionManager() const { return actionManager_; }
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+    // Moves this node's callbacks / actions to another scheduler / manager.
+    void setScheduler(Scheduler* scheduler);
+    void setActionManager(ActionManager* manager);
+
+    // World transform of the last visit (what draw() received).
+    const AffineTransform& getLastWorldTransform() const { return modelViewTransform_; }
 
 protected:
-    Node();
-    // Recomputes anchorPointInPoints_ and marks the transform dirty.
-    void markTransformDirty() { transformDirty_ = true; }
+    // Invalidates the cached local transform; the next visit passes kVisitTransformDirty down.
+    void markTransformDirty() { transformDirty_ = true; transformUpdated_ = true; }
     bool isTransformDirty() const { return transformDirty_; }
     void insertChild(Node* child, int z);
+    // Runs the exit calls, then takes the child out (index is a hint, re-checked after the
+    // calls since they may change the children).
     void detachChild(Node* child, size_t index, bool cleanup);
     // Where a subclass's colour or opacity change must refresh its vertices.
     virtual void updateColor() {}
+    // Refreshes the displayed values from the parent (when it cascades) and passes them on.
+    void updateCascadeColor();
+    void updateCascadeOpacity();
     uint32_t processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags);
 
     std::vector<Node*> children_;
@@ -217,9 +232,16 @@ protected:
     mutable bool transformDirty_ = true;
     // World transform computed during the last visit.
     AffineTransform modelViewTransform_;
+    mutable bool transformUpdated_ = true;  // changed since the last visit
+    bool contentSizeDirty_ = true;
 
     bool running_ = false;
     bool visiting_ = false;
+    bool detaching_ = false;
+
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* eventDispatcher_ = nullptr;
 };
 
 }  // namespace eng

@@ -1,0 +1,7 @@
+#include "engine/events/Event.h"
+
+namespace eng {
+
+Event::~Event() = default;
+
+}  // namespace eng
