@@ -1,0 +1,419 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/audio/CafDecoder.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scheduler.h"
+
+namespace eng {
+
+namespace {
+
+AudioEngine* s_instance = nullptr;
+
+float clampVolume(float v) {
+    if (!(v >= 0.0f)) return 0.0f;  // NaN too
+    return v > 1.0f ? 1.0f : v;
+}
+
+int mixerVolume(float v) {
+    return int(std::lround(clampVolume(v) * MIX_MAX_VOLUME));
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    Sint64 size = SDL_RWsize(rw);
+    bool ok = size >= 0;
+    if (ok) {
+        out.resize(size_t(size));
+        ok = size == 0 || SDL_RWread(rw, out.data(), 1, size_t(size)) == size_t(size);
+    }
+    SDL_RWclose(rw);
+    return ok;
+}
+
+}  // namespace
+
+AudioEngine* AudioEngine::getInstance() {
+    if (!s_instance) s_instance = new AudioEngine();
+    return s_instance;
+}
+
+void AudioEngine::end() {
+    delete s_instance;
+    s_instance = nullptr;
+}
+
+AudioEngine::AudioEngine() {
+    channelOwner_.assign(kEffectChannels, kInvalidAudioId);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logTagged("AudioEngine", "no audio (%s); sounds are silent", SDL_GetError());
+        return;
+    }
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        logTagged("AudioEngine", "cannot open the audio device (%s); sounds are silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
+    Mix_AllocateChannels(kEffectChannels);
+    deviceOpen_ = true;
+}
+
+AudioEngine::~AudioEngine() {
+    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    if (deviceOpen_) {
+        Mix_HaltMusic();
+        Mix_HaltChannel(-1);
+    }
+    sounds_.clear();
+    for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
+    for (auto& entry : musics_) Mix_FreeMusic(entry.second);
+    chunks_.clear();
+    musics_.clear();
+    if (deviceOpen_) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+void AudioEngine::reportFailure(const std::string& file, const std::string& reason) {
+    if (failed_.insert(file).second) {
+        logTagged("AudioEngine", "cannot play \"%s\": %s", file.c_str(), reason.c_str());
+    }
+}
+
+std::string AudioEngine::resolve(const std::string& file) {
+    if (file.empty()) {
+        reportFailure(file, "empty file name");
+        return std::string();
+    }
+    std::string full = FileUtils::getInstance().fullPathForFilename(file);
+    if (full.empty() || !FileUtils::getInstance().isFileExist(full)) {
+        reportFailure(file, "file not found");
+        return std::string();
+    }
+    return full;
+}
+
+bool AudioEngine::fileReadable(const std::string& file, const std::string& fullPath) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(fullPath, bytes) || bytes.empty()) {
+        reportFailure(file, "file unreadable or empty");
+        return false;
+    }
+    return true;
+}
+
+Mix_Chunk* AudioEngine::loadChunk(const std::string& file, const std::string& fullPath) {
+    auto cached = chunks_.find(fullPath);
+    if (cached != chunks_.end()) return cached->second;
+    if (failed_.count(file)) return nullptr;
+
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(fullPath, bytes) || bytes.empty()) {
+        reportFailure(file, "file unreadable or empty");
+        return nullptr;
+    }
+    Mix_Chunk* chunk = nullptr;
+    if (CafDecoder::looksLikeCaf(bytes.data(), bytes.size())) {
+        std::vector<uint8_t> wav;
+        std::string error;
+        if (!CafDecoder::decodeToWav(bytes.data(), bytes.size(), wav, error)) {
+            reportFailure(file, error);
+            return nullptr;
+        }
+        bytes.swap(wav);
+    }
+    // Mix_LoadWAV_RW copies and converts the samples, so the buffer can go afterwards.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) {
+        reportFailure(file, Mix_GetError());
+        return nullptr;
+    }
+    chunks_[fullPath] = chunk;
+    return chunk;
+}
+
+Mix_Music* AudioEngine::loadMusic(const std::string& file, const std::string& fullPath) {
+    auto cached = musics_.find(fullPath);
+    if (cached != musics_.end()) return cached->second;
+    if (failed_.count(file)) return nullptr;
+    Mix_Music* music = Mix_LoadMUS(fullPath.c_str());
+    if (!music) {
+        reportFailure(file, Mix_GetError());
+        return nullptr;
+    }
+    musics_[fullPath] = music;
+    return music;
+}
+
+bool AudioEngine::preloadEffect(const std::string& file) {
+    std::string full = resolve(file);
+    if (full.empty()) return false;
+    if (!deviceOpen_) return fileReadable(file, full);
+    return loadChunk(file, full) != nullptr;
+}
+
+bool AudioEngine::preloadMusic(const std::string& file) {
+    std::string full = resolve(file);
+    if (full.empty()) return false;
+    if (!deviceOpen_) return fileReadable(file, full);
+    return loadMusic(file, full) != nullptr;
+}
+
+void AudioEngine::uncache(const std::string& file) {
+    std::string full = FileUtils::getInstance().fullPathForFilename(file);
+    if (full.empty()) return;
+    std::vector<int> ids;
+    for (auto& entry : sounds_) {
+        if (entry.second.fullPath == full) ids.push_back(entry.first);
+    }
+    for (int id : ids) stop(id);
+    auto chunk = chunks_.find(full);
+    if (chunk != chunks_.end()) {
+        Mix_FreeChunk(chunk->second);
+        chunks_.erase(chunk);
+    }
+    auto music = musics_.find(full);
+    if (music != musics_.end()) {
+        Mix_FreeMusic(music->second);
+        musics_.erase(music);
+    }
+    failed_.erase(file);
+}
+
+void AudioEngine::uncacheAll() {
+    stopAll();
+    for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
+    for (auto& entry : musics_) Mix_FreeMusic(entry.second);
+    chunks_.clear();
+    musics_.clear();
+    failed_.clear();
+}
+
+void AudioEngine::ensureTicking() {
+    // Checked every time: a director reset clears the scheduler.
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    if (scheduler->isUpdateScheduled(this)) return;
+    scheduler->scheduleUpdate(this, Scheduler::kPrioritySystem, false, [this](float) { update(); });
+}
+
+int AudioEngine::playEffect(const std::string& file, bool loop, float volume) {
+    std::string full = resolve(file);
+    if (full.empty()) return kInvalidAudioId;
+
+    Sound sound;
+    sound.file = file;
+    sound.fullPath = full;
+    sound.loop = loop;
+    sound.volume = clampVolume(volume);
+
+    if (deviceOpen_) {
+        Mix_Chunk* chunk = loadChunk(file, full);
+        if (!chunk) return kInvalidAudioId;
+        int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        if (channel < 0 || channel >= kEffectChannels) {
+            if (channel >= 0) Mix_HaltChannel(channel);
+            return kInvalidAudioId;  // every channel busy: the effect is dropped
+        }
+        // The channel was free, so whatever started there before has ended.
+        int previous = channelOwner_[size_t(channel)];
+        if (previous != kInvalidAudioId && previous != musicId_) {
+            auto it = sounds_.find(previous);
+            if (it != sounds_.end()) {
+                pendingFinish_.emplace_back(it->first, std::move(it->second));
+                sounds_.erase(it);
+            }
+        }
+        sound.channel = channel;
+        channelOwner_[size_t(channel)] = nextId_;
+        Mix_Volume(channel, mixerVolume(sound.volume));
+    } else if (!fileReadable(file, full)) {
+        return kInvalidAudioId;
+    }
+
+    int id = nextId_++;
+    sounds_[id] = std::move(sound);
+    ensureTicking();
+    return id;
+}
+
+int AudioEngine::playMusic(const std::string& file, bool loop, float volume) {
+    std::string full = resolve(file);
+    if (full.empty()) return kInvalidAudioId;
+
+    Mix_Music* music = nullptr;
+    if (deviceOpen_) {
+        music = loadMusic(file, full);
+        if (!music) return kInvalidAudioId;
+    } else if (!fileReadable(file, full)) {
+        return kInvalidAudioId;
+    }
+    if (musicId_ != kInvalidAudioId) stop(musicId_);
+
+    Sound sound;
+    sound.file = file;
+    sound.fullPath = full;
+    sound.music = true;
+    sound.loop = loop;
+    sound.volume = clampVolume(volume);
+    if (deviceOpen_) {
+        Mix_VolumeMusic(mixerVolume(sound.volume));
+        if (Mix_PlayMusic(music, loop ? -1 : 1) != 0) {
+            reportFailure(file, Mix_GetError());
+            return kInvalidAudioId;
+        }
+    }
+    int id = nextId_++;
+    sounds_[id] = std::move(sound);
+    musicId_ = id;
+    ensureTicking();
+    return id;
+}
+
+void AudioEngine::halt(Sound& sound) {
+    if (!deviceOpen_) return;
+    if (sound.music) {
+        Mix_HaltMusic();
+    } else if (sound.channel >= 0) {
+        Mix_HaltChannel(sound.channel);
+    }
+}
+
+void AudioEngine::stop(int audioId) {
+    auto it = sounds_.find(audioId);
+    if (it == sounds_.end()) return;
+    halt(it->second);
+    if (it->second.channel >= 0) channelOwner_[size_t(it->second.channel)] = kInvalidAudioId;
+    if (audioId == musicId_) musicId_ = kInvalidAudioId;
+    sounds_.erase(it);
+}
+
+void AudioEngine::stopAll() {
+    if (deviceOpen_) {
+        Mix_HaltMusic();
+        Mix_HaltChannel(-1);
+    }
+    sounds_.clear();
+    channelOwner_.assign(kEffectChannels, kInvalidAudioId);
+    musicId_ = kInvalidAudioId;
+}
+
+void AudioEngine::pause(int audioId) {
+    auto it = sounds_.find(audioId);
+    if (it == sounds_.end() || it->second.paused) return;
+    it->second.paused = true;
+    if (!deviceOpen_) return;
+    if (it->second.music) {
+        Mix_PauseMusic();
+    } else {
+        Mix_Pause(it->second.channel);
+    }
+}
+
+void AudioEngine::resume(int audioId) {
+    auto it = sounds_.find(audioId);
+    if (it == sounds_.end() || !it->second.paused) return;
+    it->second.paused = false;
+    if (!deviceOpen_) return;
+    if (it->second.music) {
+        Mix_ResumeMusic();
+    } else {
+        Mix_Resume(it->second.channel);
+    }
+}
+
+void AudioEngine::pauseAll() {
+    for (auto& entry : sounds_) entry.second.paused = true;
+    if (deviceOpen_) {
+        Mix_Pause(-1);
+        Mix_PauseMusic();
+    }
+}
+
+void AudioEngine::resumeAll() {
+    for (auto& entry : sounds_) entry.second.paused = false;
+    if (deviceOpen_) {
+        Mix_Resume(-1);
+        Mix_ResumeMusic();
+    }
+}
+
+void AudioEngine::applyVolume(const Sound& sound) const {
+    if (!deviceOpen_) return;
+    if (sound.music) {
+        Mix_VolumeMusic(mixerVolume(sound.volume));
+    } else if (sound.channel >= 0) {
+        Mix_Volume(sound.channel, mixerVolume(sound.volume));
+    }
+}
+
+void AudioEngine::setVolume(int audioId, float volume) {
+    auto it = sounds_.find(audioId);
+    if (it == sounds_.end()) return;
+    it->second.volume = clampVolume(volume);
+    applyVolume(it->second);
+}
+
+float AudioEngine::getVolume(int audioId) const {
+    auto it = sounds_.find(audioId);
+    return it == sounds_.end() ? 0.0f : it->second.volume;
+}
+
+bool AudioEngine::isLoop(int audioId) const {
+    auto it = sounds_.find(audioId);
+    return it != sounds_.end() && it->second.loop;
+}
+
+bool AudioEngine::endedOnDevice(const Sound& sound) const {
+    if (!deviceOpen_) return false;
+    if (sound.music) return !Mix_PlayingMusic();
+    return sound.channel < 0 || !Mix_Playing(sound.channel);
+}
+
+AudioEngine::State AudioEngine::getState(int audioId) const {
+    auto it = sounds_.find(audioId);
+    if (it == sounds_.end() || endedOnDevice(it->second)) return State::Stopped;
+    return it->second.paused ? State::Paused : State::Playing;
+}
+
+void AudioEngine::setFinishCallback(int audioId, FinishCallback callback) {
+    auto it = sounds_.find(audioId);
+    if (it != sounds_.end()) it->second.onFinish = std::move(callback);
+}
+
+void AudioEngine::update() {
+    for (auto it = sounds_.begin(); it != sounds_.end();) {
+        if (endedOnDevice(it->second)) {
+            if (it->second.channel >= 0 && channelOwner_[size_t(it->second.channel)] == it->first) {
+                channelOwner_[size_t(it->second.channel)] = kInvalidAudioId;
+            }
+            if (it->first == musicId_) musicId_ = kInvalidAudioId;
+            pendingFinish_.emplace_back(it->first, std::move(it->second));
+            it = sounds_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Callbacks may start new sounds; they see the state above.
+    std::vector<std::pair<int, Sound>> finished;
+    finished.swap(pendingFinish_);
+    for (auto& entry : finished) {
+        if (entry.second.onFinish) entry.second.onFinish(entry.first, entry.second.file);
+    }
+}
+
+}  // namespace eng
