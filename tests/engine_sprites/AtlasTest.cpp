@@ -1,0 +1,308 @@
+// Texture cache and sprite-frame cache on the hand-written atlas in fixtures/atlas.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/sprites/SpriteFrame.h"
+#include "engine/sprites/SpriteFrameCache.h"
+#include "engine/sprites/Texture2D.h"
+#include "engine/sprites/TextureCache.h"
+
+using namespace eng;
+
+namespace {
+
+const std::string kAtlasDir = TEST_FIXTURES_DIR "/atlas/";
+
+struct LogCapture {
+    std::vector<std::string> lines;
+    LogCapture() {
+        setLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~LogCapture() { setLogSink(nullptr); }
+};
+
+class AtlasTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SpriteFrameCache::destroyInstance();
+        TextureCache::destroyInstance();
+    }
+};
+
+}  // namespace
+
+TEST_F(AtlasTest, TextureCacheLoadsEachFileOnce) {
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* a = cache->addImage(kAtlasDir + "sheet.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getPixelsWide(), 16);
+    EXPECT_EQ(a->getPixelsHigh(), 8);
+    EXPECT_TRUE(a->hasPremultipliedAlpha());
+    EXPECT_EQ(a->getPixelData().size(), 16u * 8u * 4u);
+    EXPECT_EQ(cache->addImage(kAtlasDir + "sheet.png"), a);
+    EXPECT_EQ(cache->getTextureForKey(kAtlasDir + "sheet.png"), a);
+    EXPECT_EQ(cache->getTextureForKey(kAtlasDir + "plain.png"), nullptr);
+
+    Texture2D* b = cache->addImage(kAtlasDir + "plain.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(cache->getTextureCount(), 2u);
+
+    // removeUnusedTextures keeps what someone else holds.
+    b->retain();
+    cache->removeUnusedTextures();
+    EXPECT_EQ(cache->getTextureForKey(kAtlasDir + "sheet.png"), nullptr);
+    EXPECT_EQ(cache->getTextureForKey(kAtlasDir + "plain.png"), b);
+    cache->removeTexture(b);
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+    b->release();
+}
+
+TEST_F(AtlasTest, TextureCacheResolvesThroughSearchPaths) {
+    // A relative name and its full path are the same entry.
+    const std::vector<std::string> saved = FileUtils::getInstance().getSearchPaths();
+    FileUtils::getInstance().addSearchPath(kAtlasDir, true);
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* byName = cache->addImage("sheet.png");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(cache->addImage(kAtlasDir + "sheet.png"), byName);
+    EXPECT_EQ(cache->getTextureForKey("sheet.png"), byName);
+    EXPECT_EQ(byName->getPath(), kAtlasDir + "sheet.png");
+    FileUtils::getInstance().setSearchPaths(saved);
+}
+
+TEST_F(AtlasTest, TextureCacheFailsCleanly) {
+    TextureCache* cache = TextureCache::getInstance();
+    for (const std::string& path : {kAtlasDir + "missing.png", kAtlasDir + "truncated.png", std::string()}) {
+        SCOPED_TRACE(path);
+        LogCapture logs;
+        EXPECT_EQ(cache->addImage(path), nullptr);
+        EXPECT_EQ(logs.lines.size(), 1u);
+    }
+    EXPECT_EQ(cache->getTextureCount(), 0u);
+}
+
+TEST(Texture2D, ContentSizeIsPixelsOverContentScale) {
+    const std::vector<uint8_t> pixels(6 * 4 * 4, 255);
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixels.data(), 6, 4, true, 2.0f));
+    EXPECT_EQ(texture->getContentSizeInPixels(), Size(6, 4));
+    EXPECT_EQ(texture->getContentSize(), Size(3, 2));
+
+    // Parameter changes bump the version the backend watches; a no-op does not.
+    const uint32_t v = texture->getVersion();
+    texture->setAliasTexParameters();
+    EXPECT_EQ(texture->getTexParameters().minFilter, Texture2D::Filter::Nearest);
+    EXPECT_EQ(texture->getTexParameters().magFilter, Texture2D::Filter::Nearest);
+    EXPECT_GT(texture->getVersion(), v);
+    const uint32_t v2 = texture->getVersion();
+    texture->setAliasTexParameters();
+    EXPECT_EQ(texture->getVersion(), v2);
+    Texture2D::TexParams repeat = texture->getTexParameters();
+    repeat.wrapS = repeat.wrapT = Texture2D::Wrap::Repeat;
+    texture->setTexParameters(repeat);
+    EXPECT_EQ(texture->getTexParameters().wrapS, Texture2D::Wrap::Repeat);
+    texture->setAntiAliasTexParameters();
+    EXPECT_EQ(texture->getTexParameters().minFilter, Texture2D::Filter::Linear);
+    EXPECT_EQ(texture->getTexParameters().wrapT, Texture2D::Wrap::Repeat);
+    texture->release();
+
+    auto* bad = new Texture2D();
+    EXPECT_FALSE(bad->initWithData(nullptr, 2, 2, true, 1.0f));
+    EXPECT_FALSE(bad->initWithData(pixels.data(), 0, 2, true, 1.0f));
+    bad->release();
+}
+
+TEST_F(AtlasTest, ReadsNormalRotatedAndTrimmedFrames) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    LogCapture logs;
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist"));
+    // The broken entry is reported and skipped; the rest load.
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_NE(logs.lines[0].find("broken"), std::string::npos);
+    EXPECT_EQ(frames->getSpriteFrameCount(), 3u);
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded(kAtlasDir + "sheet.plist"));
+
+    Texture2D* texture = TextureCache::getInstance()->getTextureForKey(kAtlasDir + "sheet.png");
+    ASSERT_NE(texture, nullptr);
+
+    struct Expected {
+        const char* name;
+        Rect rect;
+        bool rotated;
+        Vec2 offset;
+        Size original;
+    };
+    const Expected table[] = {
+        {"normal", Rect(0, 0, 4, 4), false, Vec2(0, 0), Size(4, 4)},
+        {"rotated", Rect(4, 0, 4, 2), true, Vec2(0, 0), Size(4, 2)},
+        {"trimmed", Rect(8, 0, 2, 2), false, Vec2(1, -1), Size(6, 6)},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.name);
+        SpriteFrame* frame = frames->getSpriteFrameByName(e.name);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->getTexture(), texture);
+        EXPECT_EQ(frame->getRectInPixels(), e.rect);
+        EXPECT_EQ(frame->getRect(), e.rect);  // content scale 1
+        EXPECT_EQ(frame->isRotated(), e.rotated);
+        EXPECT_EQ(frame->getOffsetInPixels(), e.offset);
+        EXPECT_EQ(frame->getOriginalSizeInPixels(), e.original);
+    }
+    EXPECT_EQ(frames->findSpriteFrame("broken"), nullptr);
+}
+
+TEST_F(AtlasTest, MissingFrameIsNullWithOneLogLine) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist"));
+    LogCapture logs;
+    EXPECT_EQ(frames->getSpriteFrameByName("no-such-frame"), nullptr);
+    ASSERT_EQ(logs.lines.size(), 1u);
+    EXPECT_NE(logs.lines[0].find("no-such-frame"), std::string::npos);
+    EXPECT_EQ(frames->findSpriteFrame("no-such-frame"), nullptr);
+    EXPECT_EQ(logs.lines.size(), 1u);  // the quiet lookup stays quiet
+}
+
+TEST_F(AtlasTest, KeepsTheRawListForBodyInfo) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    EXPECT_EQ(frames->getValueMapForFile(kAtlasDir + "sheet.plist"), nullptr);
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist"));
+    const ValueMap* raw = frames->getValueMapForFile(kAtlasDir + "sheet.plist");
+    ASSERT_NE(raw, nullptr);
+    const ValueMap& normal = raw->at("frames").asValueMap().at("normal").asValueMap();
+    const ValueVector& shapes = normal.at("body").asValueMap().at("shapes").asValueVector();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_FLOAT_EQ(shapes[0].asValueMap().at("radius").asFloat(), 2.0f);
+}
+
+TEST_F(AtlasTest, LoadsAFileOnceAndRemovesItsFrames) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist"));
+    SpriteFrame* normal = frames->getSpriteFrameByName("normal");
+    {
+        LogCapture logs;  // a second load reads nothing, so it reports nothing
+        ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist"));
+        EXPECT_TRUE(logs.lines.empty());
+    }
+    EXPECT_EQ(frames->getSpriteFrameByName("normal"), normal);
+
+    // Without metadata the texture is the list's name with ".png".
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "plain.plist"));
+    SpriteFrame* plain = frames->getSpriteFrameByName("plain-a");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getTexture(), TextureCache::getInstance()->getTextureForKey(kAtlasDir + "plain.png"));
+
+    frames->removeSpriteFramesFromFile(kAtlasDir + "sheet.plist");
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(kAtlasDir + "sheet.plist"));
+    EXPECT_EQ(frames->findSpriteFrame("normal"), nullptr);
+    EXPECT_EQ(frames->findSpriteFrame("trimmed"), nullptr);
+    EXPECT_NE(frames->findSpriteFrame("plain-a"), nullptr);
+}
+
+TEST_F(AtlasTest, RemoveUnusedKeepsHeldFramesAndForgetsTheFile) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist"));
+    SpriteFrame* held = frames->getSpriteFrameByName("rotated");
+    held->retain();
+    frames->removeUnusedSpriteFrames();
+    EXPECT_EQ(frames->findSpriteFrame("rotated"), held);
+    EXPECT_EQ(frames->findSpriteFrame("normal"), nullptr);
+    // The file lost frames, so loading it again brings them back.
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(kAtlasDir + "sheet.plist"));
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist"));
+    EXPECT_NE(frames->findSpriteFrame("normal"), nullptr);
+    held->release();
+}
+
+TEST_F(AtlasTest, ExplicitTextureFileOrTexture) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    // The list names sheet.png, the caller asks for plain.png.
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "sheet.plist", kAtlasDir + "plain.png"));
+    EXPECT_EQ(frames->getSpriteFrameByName("normal")->getTexture(),
+              TextureCache::getInstance()->getTextureForKey(kAtlasDir + "plain.png"));
+    frames->removeSpriteFrames();
+
+    Texture2D* texture = TextureCache::getInstance()->addImage(kAtlasDir + "sheet.png");
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAtlasDir + "plain.plist", texture));
+    EXPECT_EQ(frames->getSpriteFrameByName("plain-a")->getTexture(), texture);
+}
+
+TEST_F(AtlasTest, BrokenAtlasFilesFailWithoutFrames) {
+    struct Case {
+        const char* name;
+        std::string plist;
+    };
+    const Case cases[] = {
+        {"missing list", kAtlasDir + "no-such.plist"},
+        {"missing texture", kAtlasDir + "notexture.plist"},
+        {"not a frame list", kAtlasDir + "sheet.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+        LogCapture logs;
+        EXPECT_FALSE(frames->addSpriteFramesWithFile(c.plist));
+        EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(c.plist));
+        EXPECT_EQ(frames->getSpriteFrameCount(), 0u);
+        EXPECT_GE(logs.lines.size(), 1u);
+    }
+}
+
+TEST_F(AtlasTest, DictionaryFormatsAndBadEntries) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(kAtlasDir + "sheet.png");
+    ASSERT_NE(texture, nullptr);
+    auto frame = [](const char* rect, const char* offset, const char* size, bool rotated) {
+        ValueMap f;
+        f["frame"] = rect;
+        if (offset) f["offset"] = offset;
+        if (size) f["sourceSize"] = size;
+        f["rotated"] = rotated;
+        return Value(std::move(f));
+    };
+    auto atlas = [](int format, ValueMap frames) {
+        ValueMap meta;
+        meta["format"] = format;
+        ValueMap a;
+        a["frames"] = std::move(frames);
+        a["metadata"] = std::move(meta);
+        return a;
+    };
+    ValueMap list;
+    list["spaces"] = frame("{ {1.5, 2} , {3,4} }", "{0.5,-0.5}", "{5,6}", false);
+    list["defaults"] = frame("{{0,0},{2,3}}", nullptr, nullptr, false);
+    list["bad-offset"] = frame("{{0,0},{2,2}}", "{x,y}", "{2,2}", false);
+    list["negative"] = frame("{{0,0},{-2,2}}", nullptr, nullptr, false);
+    list["too-many"] = frame("{{0,0},{2,2},{3,3}}", nullptr, nullptr, false);
+    list["rotated-in-1"] = frame("{{0,0},{2,2}}", nullptr, nullptr, true);
+
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    {
+        LogCapture logs;
+        EXPECT_EQ(frames->addSpriteFramesWithDictionary(atlas(1, list), texture), 4);
+        EXPECT_EQ(logs.lines.size(), 3u);  // bad offset, negative, too many
+    }
+    SpriteFrame* spaces = frames->findSpriteFrame("spaces");
+    ASSERT_NE(spaces, nullptr);
+    EXPECT_EQ(spaces->getRectInPixels(), Rect(1.5f, 2, 3, 4));
+    EXPECT_EQ(spaces->getOffsetInPixels(), Vec2(0.5f, -0.5f));
+    EXPECT_EQ(spaces->getOriginalSizeInPixels(), Size(5, 6));
+    SpriteFrame* defaults = frames->findSpriteFrame("defaults");
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->getOffsetInPixels(), Vec2());
+    EXPECT_EQ(defaults->getOriginalSizeInPixels(), Size(2, 3));
+    ASSERT_NE(frames->findSpriteFrame("bad-offset"), nullptr);
+    EXPECT_EQ(frames->findSpriteFrame("bad-offset")->getOffsetInPixels(), Vec2());
+    EXPECT_EQ(frames->findSpriteFrame("negative"), nullptr);
+    EXPECT_FALSE(frames->findSpriteFrame("rotated-in-1")->isRotated());  // format 1 has no rotation
+
+    frames->removeSpriteFrames();
+    LogCapture logs;
+    EXPECT_EQ(frames->addSpriteFramesWithDictionary(atlas(3, list), texture), -1);
+    EXPECT_EQ(frames->getSpriteFrameCount(), 0u);
+    EXPECT_EQ(logs.lines.size(), 1u);
+}
