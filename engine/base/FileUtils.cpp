@@ -335,9 +335,8 @@ std::string FileUtils::getWritablePath() const {
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
-    std::string folder = withSlash(path.empty() ? std::string("./") : path);
     std::lock_guard<std::mutex> lock(mutex_);
-    writablePath_ = folder;
+    writablePath_ = withSlash(path);  // empty: back to the default, worked out on next use
 }
 
 bool FileUtils::createDirectory(const std::string& path) { return makeFolders(path); }

@@ -52,7 +52,7 @@ public:
     bool writeBytesToFile(const void* bytes, size_t size, const std::string& fullPath);
 
     // The game's own folder for saves, ending with '/'. Default $XDG_DATA_HOME/driftgame/
-    // or ~/.local/share/driftgame/; created on demand.
+    // or ~/.local/share/driftgame/; created on demand. Setting "" restores the default.
     std::string getWritablePath() const;
     void setWritablePath(const std::string& path);
 

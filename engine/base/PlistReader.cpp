@@ -7,7 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <fcntl.h>
 #include <pugixml.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/base/Base64.h"
@@ -336,21 +339,30 @@ bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std
 
 std::vector<char> readWholeFile(const std::string& path, std::string& error) {
     std::vector<char> bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = std::string("cannot open: ") + std::strerror(errno);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENOENT ? std::string("not found") : std::string("cannot open: ") + std::strerror(errno);
         return bytes;
     }
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long length = std::ftell(f);
-        if (length > 0) bytes.reserve(static_cast<size_t>(length));
-        std::rewind(f);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "not a regular file";
+        ::close(fd);
+        return bytes;
     }
+    bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    if (std::ferror(f)) error = std::string("read error: ") + std::strerror(errno);
-    std::fclose(f);
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = std::string("read error: ") + std::strerror(errno);
+            break;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    ::close(fd);
     return bytes;
 }
 

@@ -26,9 +26,10 @@ int clampToInt(double d) noexcept {
 }
 
 float clampToFloat(double d) noexcept {
-    const double kMax = std::numeric_limits<float>::max();
-    if (d > kMax) return std::numeric_limits<float>::infinity();
-    if (d < -kMax) return -std::numeric_limits<float>::infinity();
+    // Doubles below FLT_MAX + half an ulp still round to FLT_MAX; beyond that is infinity.
+    const double kOverflow = double(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+    if (d >= kOverflow) return std::numeric_limits<float>::infinity();
+    if (d <= -kOverflow) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(d);
 }
 
