@@ -1,0 +1,112 @@
+#include "desktop/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+struct Flag {
+    const char* name;
+    const char* valueName;  // null: takes no value
+    const char* help;
+    // Stores the value; false when it is not acceptable.
+    std::function<bool(CommandLine&, const std::string&)> apply;
+};
+
+bool parseUnsigned(const std::string& text, unsigned long long& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    out = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && end && *end == '\0';
+}
+
+const std::vector<Flag>& flags() {
+    static const std::vector<Flag> table = {
+        {"--headless", nullptr, "run without a window", [](CommandLine& c, const std::string&) {
+             c.headless = true;
+             return true;
+         }},
+        {"--frames", "N", "run N frames, then exit 0", [](CommandLine& c, const std::string& v) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, n) || n > (1ull << 62)) return false;
+             c.frames = static_cast<long long>(n);
+             return true;
+         }},
+        {"--data", "DIR", "game data root", [](CommandLine& c, const std::string& v) {
+             c.dataDir = v;
+             return !v.empty();
+         }},
+        {"--save-dir", "DIR", "folder for saved progress", [](CommandLine& c, const std::string& v) {
+             c.saveDir = v;
+             return !v.empty();
+         }},
+        {"--seed", "N", "seed every random source", [](CommandLine& c, const std::string& v) {
+             unsigned long long n = 0;
+             if (!parseUnsigned(v, n)) return false;
+             c.seed = n;
+             c.hasSeed = true;
+             return true;
+         }},
+        {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
+             c.help = true;
+             return true;
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+bool CommandLine::parse(int argc, const char* const argv[]) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return parse(args);
+}
+
+bool CommandLine::parse(const std::vector<std::string>& args) {
+    error_.clear();
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i], value;
+        bool inlineValue = false;
+        const size_t eq = name.find('=');
+        if (name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+            inlineValue = true;
+        }
+        const Flag* flag = nullptr;
+        for (const Flag& f : flags())
+            if (name == f.name) flag = &f;
+        if (!flag) {
+            error_ = "unknown option '" + args[i] + "'";
+            return false;
+        }
+        if (flag->valueName && !inlineValue) {
+            if (i + 1 >= args.size()) {
+                error_ = std::string("option ") + flag->name + " needs a value " + flag->valueName;
+                return false;
+            }
+            value = args[++i];
+        } else if (!flag->valueName && inlineValue) {
+            error_ = std::string("option ") + flag->name + " takes no value";
+            return false;
+        }
+        if (!flag->apply(*this, value)) {
+            error_ = std::string("bad value '") + value + "' for " + flag->name;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CommandLine::usage(const std::string& program) {
+    std::string text = "usage: " + program + " [options]\n";
+    for (const Flag& f : flags()) {
+        std::string left = std::string("  ") + f.name + (f.valueName ? std::string(" ") + f.valueName : "");
+        if (left.size() < 20) left.resize(20, ' ');
+        text += left + " " + f.help + "\n";
+    }
+    return text;
+}

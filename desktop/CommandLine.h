@@ -1,0 +1,29 @@
+// CommandLine: the flags of driftgame. Each flag is one entry in the table in
+// CommandLine.cpp; a new flag adds a field here and an entry there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CommandLine {
+public:
+    bool headless = false;
+    long long frames = -1;  // -1: until the game ends
+    std::string dataDir;    // game data root (added as a search path)
+    std::string saveDir;    // writable folder; empty: the default one
+    bool hasSeed = false;
+    uint64_t seed = 0;
+    bool help = false;
+
+    explicit CommandLine(std::string defaultDataDir) : dataDir(std::move(defaultDataDir)) {}
+
+    // False with error() set on an unknown flag or a bad value.
+    bool parse(int argc, const char* const argv[]);
+    bool parse(const std::vector<std::string>& args);
+    const std::string& error() const { return error_; }
+    static std::string usage(const std::string& program);
+
+private:
+    std::string error_;
+};

@@ -1,0 +1,59 @@
+#include "desktop/DesktopHost.h"
+
+#include <cstdio>
+
+#include "engine/base/FileUtils.h"
+#include "engine/base/Random.h"
+#include "engine/platform/Application.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+#include "game/app/AppDelegate.h"
+
+int DesktopHost::run() {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    if (!files.isDirectoryExist(options_.dataDir)) {
+        std::fprintf(stderr, "driftgame: data folder '%s' does not exist\n", options_.dataDir.c_str());
+        return 2;
+    }
+    files.addSearchPath(options_.dataDir);
+    if (!options_.saveDir.empty()) {
+        if (!files.createDirectory(options_.saveDir)) {
+            std::fprintf(stderr, "driftgame: cannot create save folder '%s'\n", options_.saveDir.c_str());
+            return 2;
+        }
+        files.setWritablePath(options_.saveDir);
+    }
+    if (options_.hasSeed) eng::seedRandom(options_.seed);
+
+    appNativeInit();
+    eng::Application* app = eng::Application::getInstance();
+    app->initGLContextAttrs();
+
+    bool windowed = false;
+    if (!options_.headless) {
+        windowed = openWindow();
+        if (!windowed) std::fprintf(stderr, "driftgame: no window yet in this build; running headless\n");
+    }
+
+    eng::Director* director = eng::Director::getInstance();
+    eng::NullRenderBackend nullBackend;
+    if (!windowed) director->getRenderer()->setBackend(&nullBackend);
+
+    int status = 0;
+    if (!app->applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "driftgame: launching failed\n");
+        status = 1;
+    } else {
+        const float frameTime = 1.0f / 60.0f;
+        for (long long frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
+            if (director->isEnding()) break;
+            director->mainLoop(frameTime);
+        }
+    }
+    // Drop the scenes while the backend still exists.
+    director->end();
+    director->mainLoop(0.0f);
+    director->getRenderer()->setBackend(nullptr);
+    return status;
+}
