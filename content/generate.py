@@ -7,7 +7,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from gen import sheets, cars  # noqa: E402
+sys.dont_write_bytecode = True
+from gen import sheets, cars, pieces  # noqa: E402
 
 
 def main():
@@ -29,6 +30,7 @@ def main():
     step("register", sheets.register)
     step("sheets", lambda: sheets.write(out, args.jobs))
     step("cars", lambda: cars.write(out))
+    step("pieces", lambda: pieces.write(out))
     if args.verbose:
         print("total      %.2fs" % (time.time() - t0))
 
