@@ -47,9 +47,10 @@ void RepeatForever::step(float dt) {
         if (!target_) return;
         innerRunning_ = true;
         inner_->startWithTarget(target_);
-        // A zero-length inner action runs once per frame.
-        if (!target_ || inner_->getDuration() <= 0.0f || over <= 0.0f) return;
-        inner_->step(over);
+        // A zero-length inner action runs once per frame. Otherwise the new run gets its
+        // start at once, even with nothing left over (as a sequence starts its next child).
+        if (!target_ || inner_->getDuration() <= 0.0f) return;
+        inner_->step(over > 0.0f ? over : 0.0f);
     }
 }
 

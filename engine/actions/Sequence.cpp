@@ -82,6 +82,16 @@ void Sequence::update(float t) {
             break;
         }
     }
+    if (time > duration_ && t < 1.0f) {
+        // Overshoot of an ease before the end: the last child with a duration runs past
+        // its end; trailing instants wait for the real end (t = 1).
+        for (int i = last; i >= 0; --i) {
+            if (actions_[static_cast<size_t>(i)]->getDuration() > 0.0f) {
+                index = i;
+                break;
+            }
+        }
+    }
     if (index > current_) {
         if (!advanceTo(index)) return;
     } else if (index < current_) {
