@@ -1,15 +1,26 @@
 #include "engine/sprites/Texture2D.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/RenderBackend.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/sprites/Image.h"
 
 namespace eng {
 
-static float directorContentScale() { return 1.0f; }
+static float directorContentScale() {
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return scale > 0.0f ? scale : 1.0f;
+}
 
 Texture2D::Texture2D() = default;
 
-Texture2D::~Texture2D() {}
+Texture2D::~Texture2D() {
+    // The director outlives every texture, so it is safe to reach from here.
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        if (RenderBackend* backend = renderer->getBackend()) backend->textureDestroyed(this);
+    }
+}
 
 bool Texture2D::initWithImage(const Image& image, float contentScale) {
     if (!image.isValid()) {
