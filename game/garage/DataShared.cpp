@@ -245,7 +245,15 @@ void DataShared::onRemoteAnswer(const FetchResult& answer) {
         eng::logTagged(kTag, "remote document's \"v\" is not a string; version marker unchanged");
         return;
     }
-    remoteVersion.assign(v->value.GetString(), v->value.GetStringLength());
+    std::string marker(v->value.GetString(), v->value.GetStringLength());
+    // Control bytes cannot live in the store file's XML; such a marker is not one we issue.
+    for (unsigned char c : marker) {
+        if (c < 0x20 || c == 0x7f) {
+            eng::logTagged(kTag, "remote document's \"v\" holds control characters; version marker unchanged");
+            return;
+        }
+    }
+    remoteVersion = marker;
     PlayerProgress::setRemoteVersion(remoteVersion);
 }
 
