@@ -8,7 +8,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 sys.dont_write_bytecode = True
-from gen import sheets, cars, pieces  # noqa: E402
+from gen import sheets, cars, pieces, scenes, popups, races  # noqa: E402
 
 
 def main():
@@ -31,6 +31,9 @@ def main():
     step("sheets", lambda: sheets.write(out, args.jobs))
     step("cars", lambda: cars.write(out))
     step("pieces", lambda: pieces.write(out))
+    step("scenes", lambda: scenes.write(out))
+    step("popups", lambda: popups.write(out))
+    step("races", lambda: races.write(out))
     if args.verbose:
         print("total      %.2fs" % (time.time() - t0))
 

@@ -74,8 +74,10 @@ def render(data, name, box, sheets):
         if d.get("name") == "NodeData":
             w, h = nums(d["size"])
             ext = (0, 0, w * 1.13, h * 1.05)
-    if ext is None:
+    if ext is None and name.startswith(("Car-", "Poli-")):
         ext = (-80, -80, 80, 80)
+    elif ext is None:
+        ext = (-375, -667, 375, 667)
     w, h = ext[2] - ext[0], ext[3] - ext[1]
     scale = min(box / w, box / h)
     canvas = Image.new("RGBA", (box, box), (40, 44, 52, 255))

@@ -60,7 +60,13 @@ def write_sheet(out, number, frames):
         img = f.draw(f.w, f.h)
         if img.size != (f.w, f.h):
             img = img.resize((f.w, f.h), Image.LANCZOS)
-        page.paste(img.convert("RGBA"), (f.x, f.y))
+        img = img.convert("RGBA")
+        page.paste(img, (f.x, f.y))
+        # extrude the border into the padding so filtering never samples a neighbour
+        page.paste(img.crop((0, 0, f.w, 1)), (f.x, f.y - 1))
+        page.paste(img.crop((0, f.h - 1, f.w, f.h)), (f.x, f.y + f.h))
+        page.paste(img.crop((0, 0, 1, f.h)), (f.x - 1, f.y))
+        page.paste(img.crop((f.w - 1, 0, f.w, f.h)), (f.x + f.w, f.y))
         e = {
             "frame": util.rect(f.x, f.y, f.w, f.h),
             "offset": util.pt(0, 0),

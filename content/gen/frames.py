@@ -307,6 +307,7 @@ def build():
                              ("buy1", GREEN, "$"), ("Buy2", GOLD, "▶"), ("Back", BLUE, "✓"),
                              ("upgrade", ORANGE, "▲"), ("name", DARK, "")):
         F(name, 7, 240 if name not in ("name",) else 400, 90, button(col, label))
+    F("GarageBanner", 7, 750, 300, panel((20, 30, 60, 200), radius=30))
     # ---- sheet 8: game over, rewards, small popups --------------------------------------
     F("HighScoreStanp", 8, 200, 200, stamp("BEST", RED))
     F("new-gui-export-6_0001_Layer-72", 8, 500, 110, panel((250, 196, 40, 230), radius=22))

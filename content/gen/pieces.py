@@ -30,9 +30,10 @@ def static_body(shape=0, friction=0.4, restitution=0.1, **kw):
 
 
 class Piece:
-    def __init__(self, key, seed):
+    def __init__(self, key, seed, width=S, height=S):
         level.begin("res/%s.lhasset" % key)
         self.key = key
+        self.W, self.H = width, height
         self.r = util.rng("piece", seed)
         self.nodes = []
         self.back = node("Back", at=(0, 0), size=(0, 0), z=-10)
@@ -42,7 +43,7 @@ class Piece:
 
     # -- occupancy ----------------------------------------------------------------------
     def free(self, x, y, rad):
-        if x - rad < 8 or y - rad < 8 or x + rad > S - 8 or y + rad > S - 8:
+        if x - rad < 8 or y - rad < 8 or x + rad > self.W - 8 or y + rad > self.H - 8:
             return False
         for bx, by, br in self.busy:
             if (bx - x) ** 2 + (by - y) ** 2 < (br + rad) ** 2:
@@ -54,7 +55,7 @@ class Piece:
 
     def spot(self, rad, tries=40, avoid_roads=True):
         for _ in range(tries):
-            x, y = self.r.uniform(rad, S - rad), self.r.uniform(rad, S - rad)
+            x, y = self.r.uniform(rad, self.W - rad), self.r.uniform(rad, self.H - rad)
             cell = (int(x // TILE), int(y // TILE))
             if avoid_roads and cell in self.road_cells:
                 continue
@@ -142,7 +143,7 @@ class Piece:
     def coin_line(self, x0, y0, dx, dy, count, large_every=0):
         for k in range(count):
             x, y = x0 + dx * k, y0 + dy * k
-            if not (20 < x < S - 20 and 20 < y < S - 20):
+            if not (20 < x < self.W - 20 and 20 < y < self.H - 20):
                 continue
             big = large_every and (k + 1) % large_every == 0
             self.coin(x, y, big)
@@ -265,6 +266,10 @@ class Piece:
     def write(self, out):
         data = node("NodeData", at=(0, 0), size=(NODE_W, NODE_H), anchor=(0, 0))
         level.write_asset(out, self.key, [data, self.back] + self.nodes)
+
+    def write_map(self, out):
+        """Race maps bring their own "NodeData"."""
+        level.write_asset(out, self.key, [self.back] + self.nodes)
 
 
 def _circle(r, n):

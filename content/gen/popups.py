@@ -1,0 +1,103 @@
+"""Popup assets, laid out around the asset's origin (the popups place it at the screen centre)."""
+from . import level
+from .level import node, sprite
+
+
+def _banner(frame, y=0, name="Banner"):
+    return sprite(name, frame, at=(0, y), z=1)
+
+
+def _size(frame):
+    return level.FRAME_SIZES[frame][1:]
+
+
+def game_over():
+    b = _banner("PanelBig", 40)
+    bw, bh = _size("PanelBig")
+    card = sprite("Banner2", "PanelScore", at=(0, 330), z=2)
+    items = [sprite(n, n, at=(x, y), z=3) for n, x, y in
+             (("it1", -150, -40), ("it2", 150, -40), ("it3", -150, -145), ("it10", 150, -145),
+              ("it4", -150, -250), ("it5", 150, -250), ("it6", -150, -355), ("it9", 150, -355))]
+    icons = [sprite("Banner-%d" % i, "Banner-%d" % i, at=(-260 + (i - 1) * 130, 100), z=3)
+             for i in range(1, 6)]
+    return [b, card] + items + icons
+
+
+def death_timer():
+    b = _banner("PanelSmall", 120)
+    return [b, sprite("watchVideo", "watchVideo", at=(0, 150), z=2),
+            sprite("CoinsC", "CoinsC", at=(0, 50), z=2),
+            sprite("NoButton", "NoButton", at=(0, -60), z=2)]
+
+
+def pause():
+    b = _banner("PanelMid")
+    bw, bh = _size("PanelMid")
+    b.add(sprite("AudioBox", "SliderBox", at=(bw / 2, bh * 0.62)))
+    b.add(node("Audio", at=(bw / 2, bh * 0.62), size=(400, 50)))
+    b.add(sprite("MusicBox", "SliderBox", at=(bw / 2, bh * 0.45)))
+    b.add(node("Music", at=(bw / 2, bh * 0.45), size=(400, 50)))
+    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
+    return [b, sprite("mai", "mai", at=(0, -bh * 0.25), z=2)]
+
+
+def shop():
+    b = _banner("PanelBig")
+    bw, bh = _size("PanelBig")
+    for i in (1, 2, 3):
+        b.add(sprite("ShopB%d" % i, "ShopB%d" % i, at=(bw / 2, bh * (0.75 - 0.22 * (i - 1)))))
+    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
+    return [b]
+
+
+def coins_shop():
+    b = _banner("PanelMid")
+    bw, bh = _size("PanelMid")
+    item = b.add(sprite("It1", "It1", at=(bw / 2, bh * 0.5)))
+    iw, ih = _size("It1")
+    item.add(node("Price1", at=(iw * 0.75, ih / 2), size=(120, 50)))
+    item.add(node("AM1", at=(iw * 0.3, ih / 2), size=(160, 50)))
+    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
+    return [b]
+
+
+def settings():
+    b = _banner("PanelMid", 80)
+    bw, bh = _size("PanelMid")
+    b.add(sprite("AudioBox", "SliderBox", at=(bw / 2, bh * 0.66)))
+    b.add(node("Audio", at=(bw / 2, bh * 0.66), size=(400, 50)))
+    b.add(sprite("MusicBox", "SliderBox", at=(bw / 2, bh * 0.5)))
+    b.add(node("Music", at=(bw / 2, bh * 0.5), size=(400, 50)))
+    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
+    return [b, sprite("lan", "lan", at=(-150, -180), z=2), sprite("cre", "cre", at=(150, -180), z=2),
+            sprite("on-off-cheers", "on-off-cheers", at=(180, -60), z=2),
+            node("res", at=(-60, -60), size=(300, 60), z=2)]
+
+
+def message_free():
+    b = _banner("PanelSmall")
+    bw, bh = _size("PanelSmall")
+    b.add(node("UntitledNode", at=(bw / 2, bh * 0.72), size=(500, 120)))
+    b.add(sprite("button", "button", at=(bw / 2, bh * 0.3)))
+    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
+    return [b]
+
+
+def message_f():
+    b = _banner("PanelSmall")
+    bw, bh = _size("PanelSmall")
+    b.add(node("RateN", at=(bw / 2, bh * 0.66), size=(500, 160)))
+    b.add(sprite("Yes", "Yes", at=(bw / 2, bh * 0.28)))
+    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
+    return [b]
+
+
+POPUPS = {"GameOver": game_over, "DeathTimer": death_timer, "Pause": pause, "ShopS": shop,
+          "CoinsShop": coins_shop, "Settings": settings, "MessageFree": message_free,
+          "MessageF": message_f}
+
+
+def write(out):
+    for name in sorted(POPUPS):
+        level.begin("res/%s.lhasset" % name)
+        level.write_asset(out, name, POPUPS[name]())

@@ -1,0 +1,87 @@
+"""The five scene files under "res/"."""
+from . import level, util
+from .level import Node, node, sprite
+
+W, H = 750, 1334
+
+
+def roots():
+    gw = Node("LHGameWorldNode", "GameWorld", at=(0, 0), size=(W, H), anchor=(0, 0))
+    ui = Node("LHUINode", "UI", at=(0, 0), size=(W, H), anchor=(0, 0))
+    return gw, ui
+
+
+def camera(gw):
+    return gw.add(Node("LHCamera", "Camera", at=(W / 2, H / 2), followedNodeUUID="",
+                       activeCamera=True, restrictToGameWorld=False))
+
+
+def loading(out):
+    level.begin("res/Loading.lhplist")
+    gw, ui = roots()
+    back = Node("LHBackUINode", "BackUI", at=(0, 0), size=(W, H), anchor=(0, 0))
+    shape = sprite("UntitledTexturedShape", "MPBG2", at=(W / 2, H / 2))
+    level.write_scene(out, "res/Loading.lhplist", [back, gw, ui, shape])
+
+
+def scene_game(out):
+    level.begin("res/SceneGame.lhplist")
+    gw, ui = roots()
+    camera(gw)
+    panel = ui.add(sprite("tNote2", "MissionPanel", at=(W / 2, H / 1.6), z=20))
+    pw, ph = level.FRAME_SIZES["MissionPanel"][1:]
+    panel.add(node("Title", at=(pw / 2, ph - 40), size=(560, 60)))
+    for k, y in ((1, 205), (2, 95)):
+        panel.add(sprite("Misson%d" % k, "MissionRow", at=(pw / 2, y), alpha=0))
+        panel.add(node("Miss%dLoading" % k, at=(pw / 2 - 20, y - 30), size=(300, 22)))
+        panel.add(sprite("Miss%dTick" % k, "MissionTickBox", at=(pw - 52, y)))
+    ui.add(sprite("TextureBW", "TextureBW", at=(W / 2, H / 2)))
+    level.write_scene(out, "res/SceneGame.lhplist", [gw, ui])
+
+
+def scene_car(out):
+    level.begin("res/SceneCar.lhplist")
+    gw, ui = roots()
+    camera(gw)
+    gw.add(sprite("BG", "GarageBG", at=(W / 2, H / 2), z=-5))
+    banner = ui.add(sprite("Banner", "GarageBanner", at=(W / 2, 150), z=10))
+    bw, bh = level.FRAME_SIZES["GarageBanner"][1:]
+    for name, x, y in (("Play", bw / 2, bh * 0.62), ("BUYC", bw / 2, bh * 0.62),
+                       ("MultiP", bw / 2, bh * 0.25), ("BUYC1", bw / 2, bh * 0.25),
+                       ("EvPlay", 130, bh * 0.45), ("Shop", bw - 130, bh * 0.45)):
+        banner.add(sprite(name, name, at=(x, y)))
+    level.write_scene(out, "res/SceneCar.lhplist", [gw, ui])
+
+
+def garage(out):
+    """The upgrade scene: stat bar hosts, buy and upgrade buttons, name plate."""
+    level.begin("res/Garage.lhplist")
+    gw, ui = roots()
+    camera(gw)
+    gw.add(sprite("BG", "GarageBG", at=(W / 2, H / 2), z=-5))
+    ui.add(sprite("statsPanel", "new-gui-export-5_0000_Layer-55", at=(W / 2, H * 0.36), z=1))
+    for k, y in ((1, H * 0.44), (2, H * 0.36), (3, H * 0.28)):
+        ui.add(node("l%d" % k, at=(W / 2 + 40, y), size=(300, 30), z=2))
+    ui.add(sprite("name", "name", at=(W / 2, H * 0.88), z=2))
+    ui.add(sprite("buy1", "buy1", at=(W * 0.3, H * 0.12), z=2))
+    ui.add(sprite("Buy2", "Buy2", at=(W * 0.7, H * 0.12), z=2))
+    ui.add(sprite("Back", "Back", at=(W / 2, H * 0.12), z=3))
+    ui.add(sprite("upgrade", "upgrade", at=(W / 2, H * 0.2), z=2))
+    ui.add(sprite("CoinAdd", "CoinAdd", at=(60, H - 60), z=2))
+    level.write_scene(out, "res/Garage.lhplist", [gw, ui])
+
+
+def scene_mp(out):
+    level.begin("res/SceneGameMP.lhplist")
+    gw, ui = roots()
+    camera(gw)
+    ui.add(sprite("TextureBW", "TextureBW", at=(W / 2, H / 2)))
+    level.write_scene(out, "res/SceneGameMP.lhplist", [gw, ui])
+
+
+def write(out):
+    loading(out)
+    scene_game(out)
+    scene_car(out)
+    garage(out)
+    scene_mp(out)
