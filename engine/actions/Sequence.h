@@ -14,8 +14,9 @@ class Sequence : public ActionInterval {
 public:
     // Null entries are skipped; no actions at all is a failure (null).
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    // create(a, b, c); a trailing nullptr is allowed and skipped.
     template <class... More>
-    static Sequence* create(FiniteTimeAction* first, More*... more) {
+    static Sequence* create(FiniteTimeAction* first, More... more) {
         return create(std::vector<FiniteTimeAction*>{first, more...});
     }
     bool init(const std::vector<FiniteTimeAction*>& actions);

@@ -12,8 +12,9 @@ class Spawn : public ActionInterval {
 public:
     // Null entries are skipped; no actions at all is a failure (null).
     static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    // create(a, b, c); a trailing nullptr is allowed and skipped.
     template <class... More>
-    static Spawn* create(FiniteTimeAction* first, More*... more) {
+    static Spawn* create(FiniteTimeAction* first, More... more) {
         return create(std::vector<FiniteTimeAction*>{first, more...});
     }
     bool init(const std::vector<FiniteTimeAction*>& actions);

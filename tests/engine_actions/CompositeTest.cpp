@@ -157,7 +157,17 @@ TEST_F(ActionTest, MovesStackWithOtherChanges) {
     EXPECT_FLOAT_EQ(n->getPositionY(), 60.0f);
 }
 
-TEST_F(ActionTest, FailedCreationGivesNull) {
+TEST_F(ActionTest, CreationEdgeCases) {
+    // A trailing nullptr, as in older call sites, is skipped.
+    auto* seq = Sequence::create(MoveBy::create(1, Vec2()), DelayTime::create(2), nullptr);
+    ASSERT_NE(seq, nullptr);
+    EXPECT_EQ(seq->getActions().size(), 2u);
+    EXPECT_FLOAT_EQ(seq->getDuration(), 3.0f);
+    auto* spawn = Spawn::create(MoveBy::create(1, Vec2()), DelayTime::create(2), nullptr);
+    ASSERT_NE(spawn, nullptr);
+    EXPECT_FLOAT_EQ(spawn->getDuration(), 2.0f);
+    EXPECT_FLOAT_EQ(Repeat::create(DelayTime::create(0.5f), 3)->getDuration(), 1.5f);
+    // Failures give null.
     EXPECT_EQ(Sequence::create(std::vector<FiniteTimeAction*>{}), nullptr);
     EXPECT_EQ(Sequence::create(std::vector<FiniteTimeAction*>{nullptr}), nullptr);
     EXPECT_EQ(Spawn::create(std::vector<FiniteTimeAction*>{}), nullptr);
