@@ -18,7 +18,7 @@ struct Element {
     Node* target = nullptr;
     std::vector<Action*> actions;
     bool paused = false;
-    bool removed = false;  // all actions gone while stepping; erased after the frame
+    bool removed = false;  // all actions gone; erased at the next compaction
 };
 
 }  // namespace
@@ -27,6 +27,7 @@ struct ActionManager::Impl {
     std::vector<std::unique_ptr<Element>> elements;  // in order of first action
     std::unordered_map<const Node*, Element*> byTarget;
     bool updating = false;
+    bool dirty = false;  // empty slots or removed elements wait for compact()
     // Actions taken out while stepping; released once the frame's stepping is over, since
     // one of them may be the action whose step is still on the stack.
     std::vector<Action*> pendingRelease;
@@ -49,6 +50,7 @@ struct ActionManager::Impl {
         Action* action = e->actions[i];
         if (updating) {
             e->actions[i] = nullptr;
+            dirty = true;
         } else {
             e->actions.erase(e->actions.begin() + static_cast<std::ptrdiff_t>(i));
             if (e->actions.empty()) eraseElement(e);
@@ -58,21 +60,26 @@ struct ActionManager::Impl {
         discard(action);
     }
 
+    // Outside stepping the element leaves the lookup at once and the list at the next
+    // compaction (erasing from the middle of a long list on every removal is quadratic).
     void eraseElement(Element* e) {
-        byTarget.erase(e->target);
-        auto it = std::find_if(elements.begin(), elements.end(),
-                               [e](const std::unique_ptr<Element>& p) { return p.get() == e; });
-        if (it != elements.end()) elements.erase(it);
+        auto it = byTarget.find(e->target);
+        if (it != byTarget.end() && it->second == e) byTarget.erase(it);
+        e->removed = true;
+        dirty = true;
     }
 
     void compact() {
+        if (!dirty) return;
+        dirty = false;
         for (auto& e : elements) {
             auto& a = e->actions;
             a.erase(std::remove(a.begin(), a.end(), nullptr), a.end());
             if (a.empty()) e->removed = true;
-        }
-        for (auto& e : elements) {
-            if (e->removed) byTarget.erase(e->target);
+            if (e->removed) {
+                auto it = byTarget.find(e->target);
+                if (it != byTarget.end() && it->second == e.get()) byTarget.erase(it);
+            }
         }
         elements.erase(std::remove_if(elements.begin(), elements.end(),
                                       [](const std::unique_ptr<Element>& p) { return p->removed; }),
@@ -117,7 +124,9 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 
 void ActionManager::removeAllActions() {
     std::vector<Node*> targets;
-    for (auto& e : impl_->elements) targets.push_back(e->target);
+    for (auto& e : impl_->elements) {
+        if (!e->removed) targets.push_back(e->target);
+    }
     for (Node* t : targets) removeAllActionsFromTarget(t);
 }
 
@@ -130,7 +139,9 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (impl_->updating) {
         std::fill(e->actions.begin(), e->actions.end(), nullptr);
         e->removed = true;
+        impl_->dirty = true;
     } else {
+        e->actions.clear();
         impl_->eraseElement(e);
     }
     for (Action* a : actions) {
@@ -222,6 +233,7 @@ void ActionManager::update(float dt) {
             action->step(dt);
             if (e->actions.size() > k && e->actions[k] == action && action->isDone()) {
                 e->actions[k] = nullptr;
+                impl_->dirty = true;
                 action->stop();
                 impl_->pendingRelease.push_back(action);
             }
