@@ -131,35 +131,31 @@ private:
         size_t elements = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element) ++elements;
-        ValueMap map;
+        out.clear();
+        ValueMap& map = out.asValueMap();  // built in place
         map.reserve(elements / 2);
-        std::string key;
-        bool haveKey = false;
+        Value* slot = nullptr;  // the entry of the last <key>, waiting for its value
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) {
                 if (strayText(c, "dict")) return false;
                 continue;
             }
-            if (!haveKey) {
+            if (!slot) {
                 if (std::strcmp(c.name(), "key") != 0) {
                     error_ = std::string("expected <key> in <dict>, found <") + c.name() + ">";
                     return false;
                 }
-                if (!leafText(c, key, error_)) return false;
-                haveKey = true;
+                if (!leafText(c, key_, error_)) return false;
+                slot = &map[key_];  // a duplicate key is overwritten: the last one wins
                 continue;
             }
-            Value v;
-            if (!convert(c, v, depth + 1)) return false;
-            map.insert_or_assign(std::move(key), std::move(v));
-            key.clear();
-            haveKey = false;
+            if (!convert(c, *slot, depth + 1)) return false;
+            slot = nullptr;
         }
-        if (haveKey) {
-            error_ = "<key> \"" + key + "\" without a value in <dict>";
+        if (slot) {
+            error_ = "<key> \"" + key_ + "\" without a value in <dict>";
             return false;
         }
-        out = Value(std::move(map));
         return true;
     }
 
@@ -167,7 +163,8 @@ private:
         size_t elements = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element) ++elements;
-        ValueVector vec;
+        out.clear();
+        ValueVector& vec = out.asValueVector();
         vec.reserve(elements);
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
             if (c.type() != pugi::node_element) {
@@ -177,7 +174,6 @@ private:
             vec.emplace_back();
             if (!convert(c, vec.back(), depth + 1)) return false;
         }
-        out = Value(std::move(vec));
         return true;
     }
 
@@ -257,6 +253,7 @@ private:
 
     std::string& error_;
     std::string scratch_;
+    std::string key_;
 };
 
 bool convertDocument(const pugi::xml_document& doc, const pugi::xml_parse_result& result, size_t size,
