@@ -67,6 +67,7 @@ void TimerHelper::saveStart(const char* calendarKey) {
     store->setDoubleForKey(monoKey(calendarKey), n.boot);
     store->setStringForKey(bootKey(calendarKey), n.bootId);
     store->setDoubleForKey(calendarKey, n.calendar);
+    store->flush();
 }
 
 long long TimerHelper::elapsedSince(const char* calendarKey) {
@@ -142,4 +143,7 @@ std::string TimerHelper::getStringTimer(int seconds) {
     return formatTimer(seconds, DataShared::getInstance()->languageId);
 }
 
-bool TimerHelper::loading() { return true; }
+bool TimerHelper::loading() {
+    eng::UserDefault::getInstance().flush();
+    return true;
+}

@@ -47,8 +47,8 @@ public:
     static bool isWellFormed(const std::string& stored);
 
     // Strict number parsing used by the typed reads: the whole text must be one number.
-    // An integer text outside the int range, or a fraction, is rejected by parseInteger;
-    // parseNumber takes any finite decimal number.
+    // parseInteger takes a whole number in the int range; parseNumber any finite decimal
+    // number. An integer read of a decimal number gives its integer part.
     static bool parseInteger(const std::string& text, long long& out);
     static bool parseNumber(const std::string& text, double& out);
 

@@ -14,7 +14,10 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "game/app/TimerHelper.h"
+#include "game/app/iosFunctions.h"
 #include "game/garage/PlayerProgress.h"
+#include "platform/Analytics.h"
+#include "platform/PlayServicesPlugin.h"
 
 #ifndef DRIFT_REMOTE_URL
 #define DRIFT_REMOTE_URL "data/Data.json"
@@ -45,11 +48,11 @@ const DataShared::Language kLanguages[DataShared::kLanguageCount] = {
 
 DataShared::Services defaultServices() {
     DataShared::Services s;
-    s.startAnalytics = [] { eng::logTagged(kTag, "analytics started"); };
-    s.initPlayServices = [] {};
-    s.isSignedIn = [] { return false; };
-    s.signIn = [] { eng::logTagged(kTag, "play services: sign-in requested"); };
-    s.showInterstitial = [] { eng::logTagged(kTag, "interstitial requested"); };
+    s.startAnalytics = [] { Analytics::getInstance()->start(); };
+    s.initPlayServices = [] { PlayServicesPlugin::getInstance()->init(); };
+    s.isSignedIn = [] { return PlayServicesPlugin::getInstance()->isSignedIn(); };
+    s.signIn = [] { PlayServicesPlugin::getInstance()->signin(); };
+    s.showInterstitial = [] { iosFunctions::getInstance()->showInterstitial(); };
     return s;
 }
 

@@ -80,7 +80,14 @@ protected:
         ds->adCounter = 1;
         ds->jsonPending = true;
         ds->setFetch(nullptr);
-        ds->setServices(DataShared::Services());
+        // Nothing reaches the platform stand-ins (they write to the save folder).
+        DataShared::Services quiet;
+        quiet.startAnalytics = [] {};
+        quiet.initPlayServices = [] {};
+        quiet.isSignedIn = [] { return false; };
+        quiet.signIn = [] {};
+        quiet.showInterstitial = [] {};
+        ds->setServices(quiet);
         ds->setRetryScheduler(nullptr);
     }
 
