@@ -49,6 +49,10 @@ const std::vector<Flag>& flags() {
              c.hasSeed = true;
              return true;
          }},
+        {"--remote-url", "URL", "where to fetch the remote version document", [](CommandLine& c, const std::string& v) {
+             c.remoteUrl = v;
+             return !v.empty();
+         }},
         {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
              c.help = true;
              return true;

@@ -15,6 +15,7 @@ public:
     bool hasSeed = false;
     uint64_t seed = 0;
     bool help = false;
+    std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
 
     explicit CommandLine(std::string defaultDataDir) : dataDir(std::move(defaultDataDir)) {}
 

@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
+#include "game/garage/DataShared.h"
 
 int DesktopHost::run() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
@@ -25,6 +26,7 @@ int DesktopHost::run() {
         files.setWritablePath(options_.saveDir);
     }
     if (options_.hasSeed) eng::seedRandom(options_.seed);
+    if (!options_.remoteUrl.empty()) DataShared::getInstance()->setRemoteUrl(options_.remoteUrl);
 
     appNativeInit();
     eng::Application* app = eng::Application::getInstance();
