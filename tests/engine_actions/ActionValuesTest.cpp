@@ -39,6 +39,11 @@ struct Row {
 // Moves 100 points right over 1 s under an ease; the node starts at x = 10.
 ActionInterval* move100() { return MoveBy::create(1.0f, Vec2(100.0f, 0.0f)); }
 
+// The same 100 points as two moves of 50.
+ActionInterval* twoHalves() {
+    return Sequence::create(MoveBy::create(0.5f, Vec2(50.0f, 0.0f)), MoveBy::create(0.5f, Vec2(50.0f, 0.0f)));
+}
+
 void opacityZero(Node* n) { n->setOpacity(0); }
 
 }  // namespace
@@ -134,6 +139,11 @@ TEST_F(ActionTest, ValuesAtChosenTimes) {
         {"Ease over a sequence", [] {
              return EaseSineOut::create(Sequence::create(MoveBy::create(0.5f, Vec2(50, 0)), MoveBy::create(0.5f, Vec2(50, 0))));
          }, 0.5f, Probe::X, 80.71068f},
+        // Overshoot past either end runs the first or last child beyond its span.
+        {"EaseBackIn over a sequence", [] { return EaseBackIn::create(twoHalves()); }, 0.5f, Probe::X, 1.230250f},
+        {"EaseElasticOut over a sequence", [] { return EaseElasticOut::create(twoHalves()); }, 0.25f, Probe::X, 101.16117f},
+        {"EaseBackOut over a sequence", [] { return EaseBackOut::create(twoHalves()); }, 0.5f, Probe::X, 118.76975f},
+        {"EaseElasticOut over a sequence ends", [] { return EaseElasticOut::create(twoHalves()); }, 1.0f, Probe::X, 110.0f, 0.0f},
         {"Ease fade clamps", [] { return EaseBackOut::create(FadeOut::create(1.0f)); }, 0.5f, Probe::Opacity, 0.0f, 0.0f},
     };
 
