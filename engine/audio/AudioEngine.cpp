@@ -151,7 +151,9 @@ Mix_Music* AudioEngine::loadMusic(const std::string& file, const std::string& fu
     auto cached = musics_.find(fullPath);
     if (cached != musics_.end()) return cached->second;
     if (failed_.count(file)) return nullptr;
-    Mix_Music* music = Mix_LoadMUS(fullPath.c_str());
+    // Typed by content, not by extension: the game's ".mp3" names may hold other formats.
+    SDL_RWops* rw = SDL_RWFromFile(fullPath.c_str(), "rb");
+    Mix_Music* music = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
     if (!music) {
         reportFailure(file, Mix_GetError());
         return nullptr;

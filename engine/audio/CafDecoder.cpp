@@ -71,7 +71,7 @@ int16_t sampleToS16(const uint8_t* p, const Description& d) {
         return int16_t(std::lround(v * 32767.0));
     }
     // Signed integer, keep the top 16 bits.
-    int32_t top = int32_t(int8_t(b[0])) << 8;
+    int32_t top = int32_t(int8_t(b[0])) * 256;
     if (bytes >= 2) top |= b[1];
     return int16_t(top);
 }
