@@ -20,6 +20,8 @@ protected:
         eng::AutoreleasePool::getInstance().clear();
     }
     static void frame(float dt = 1.0f / 60.0f) { eng::Director::getInstance()->mainLoop(dt); }
+    // For logging nodes that are still in the tree when TearDown resets the director.
+    std::vector<std::string> events;
 };
 
 // Appends its name to a shared log whenever something happens to it.
