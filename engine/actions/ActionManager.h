@@ -1,6 +1,9 @@
-// Steps every running action once a frame. Targets are not retained; a node removes its
-// actions when it is cleaned up or destroyed. Adding and removing actions, even of the
-// target being stepped, is safe from inside an action's step.
+// Steps every running action once a frame, targets in the order of their first action,
+// each target's actions in the order they were run. Targets are not retained, except while
+// their actions step (so a callback may remove and release its own target); a node removes
+// its actions when it is cleaned up or destroyed. Adding and removing actions, even of the
+// target being stepped, is safe from inside an action's step; actions added during a step
+// start stepping in the next frame. Removed actions get stop() at once.
 #pragma once
 
 #include <cstddef>
