@@ -5,25 +5,17 @@
 #include <vector>
 
 #include "engine/base/FileUtils.h"
-#include "engine/base/Log.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/Texture2D.h"
 #include "engine/sprites/TextureCache.h"
+#include "LogCapture.h"
 
 using namespace eng;
 
 namespace {
 
 const std::string kAtlasDir = TEST_FIXTURES_DIR "/atlas/";
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-};
 
 class AtlasTest : public ::testing::Test {
 protected:

@@ -6,21 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "engine/sprites/Image.h"
+#include "LogCapture.h"
 
 using namespace eng;
 
 namespace {
-
-// Counts log lines while alive.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-};
 
 // Encodes pixels with libpng directly, in any of its formats (not through Image).
 std::vector<uint8_t> encode(const std::vector<uint8_t>& pixels, int width, int height, png_uint_32 format) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Log.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -16,20 +15,13 @@
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/Texture2D.h"
 #include "engine/sprites/TextureCache.h"
+#include "LogCapture.h"
 
 using namespace eng;
 
 namespace {
 
 const std::string kAtlasDir = TEST_FIXTURES_DIR "/atlas/";
-
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { setLogSink(nullptr); }
-};
 
 struct Corners {
     Vec2 bl, br, tl, tr;
