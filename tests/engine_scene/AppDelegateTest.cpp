@@ -1,0 +1,130 @@
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/scene/View.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/ScenePauseHook.h"
+#include "platform/PushService.h"
+#include "tests/engine_scene/SceneTestSupport.h"
+
+using eng::Director;
+
+namespace {
+
+class PausableScene : public eng::Scene, public ScenePauseHook {
+public:
+    static PausableScene* create(int tag) {
+        auto* scene = new PausableScene();
+        scene->init();
+        scene->setTag(tag);
+        scene->autorelease();
+        return scene;
+    }
+    void pauseFunction() override { ++pauses; }
+    int pauses = 0;
+};
+
+}  // namespace
+
+using AppDelegateTest = SceneTest;
+
+TEST_F(AppDelegateTest, ContextAttributes) {
+    AppDelegate app;
+    app.initGLContextAttrs();
+    const eng::GLContextAttrs attrs = eng::View::getGLContextAttrs();
+    EXPECT_EQ(attrs.redBits, 0);
+    EXPECT_EQ(attrs.greenBits, 0);
+    EXPECT_EQ(attrs.blueBits, 0);
+    EXPECT_EQ(attrs.alphaBits, 0);
+    EXPECT_EQ(attrs.depthBits, 0);
+    EXPECT_EQ(attrs.stencilBits, 8);
+}
+
+TEST_F(AppDelegateTest, LaunchSetsUpTheDirectorAndRunsTheFirstScene) {
+    Director* director = Director::getInstance();
+    director->setDisplayStats(true);
+    director->setAnimationInterval(0.5f);
+    AppDelegate app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_TRUE(PushService::getInstance()->isInitialised());
+    ASSERT_NE(director->getView(), nullptr);
+    EXPECT_EQ(director->getView()->getTitle(), "My Game");
+    EXPECT_FALSE(director->isDisplayStats());
+    EXPECT_EQ(director->getAnimationInterval(), 0.016666668f);
+    frame();
+    EXPECT_NE(director->getRunningScene(), nullptr);
+
+    // Launching again (the host re-created its surface) keeps the view there is.
+    eng::View* view = director->getView();
+    ASSERT_TRUE(app.applicationDidFinishLaunching());
+    EXPECT_EQ(director->getView(), view);
+}
+
+TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndForegroundPausesARun) {
+    Director* director = Director::getInstance();
+    AppDelegate app;
+    struct Case {
+        const char* name;
+        int tag;
+        int expectedPauses;
+    };
+    const Case cases[] = {
+        {"the run scene comes back paused", 21, 1},
+        {"a run whose tag was cleared for a video", 0, 0},
+        {"the garage", 22, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* scene = PausableScene::create(c.tag);
+        scene->retain();
+        director->replaceScene(scene);
+        frame();
+        app.applicationDidEnterBackground();
+        EXPECT_FALSE(director->isAnimating());
+        const unsigned int frames = director->getTotalFrames();
+        frame();
+        EXPECT_EQ(director->getTotalFrames(), frames);  // nothing runs in the background
+        app.applicationWillEnterForeground();
+        EXPECT_TRUE(director->isAnimating());
+        EXPECT_EQ(scene->pauses, c.expectedPauses);
+        scene->release();
+    }
+    // Tag 21 on a scene without the hook only restarts the loop.
+    auto* plain = eng::Scene::create();
+    plain->setTag(21);
+    director->replaceScene(plain);
+    frame();
+    app.applicationDidEnterBackground();
+    app.applicationWillEnterForeground();
+    EXPECT_TRUE(director->isAnimating());
+}
+
+TEST_F(AppDelegateTest, NativeEntryLogsUnderMain) {
+    std::vector<std::string> lines;
+    eng::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    AppDelegate* app = appNativeInit();
+    eng::setLogSink(nullptr);
+    ASSERT_NE(app, nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "main: appNativeInit");
+}
+
+// The executable itself: exit codes of the flags (skipped when it was not built).
+TEST(DriftgameTest, HeadlessRunsAndFlags) {
+    const std::string exe = std::string(DRIFT_BINARY_DIR) + "/driftgame";
+    if (!std::ifstream(exe).good()) GTEST_SKIP() << "driftgame not built";
+    auto run = [&exe](const std::string& args) {
+        const std::string command = exe + " " + args + " >/dev/null 2>&1";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--headless --frames 120"), 0);
+    EXPECT_EQ(run("--headless --frames 3 --seed 7"), 0);
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_EQ(run("--frames"), 2);
+    EXPECT_EQ(run("--frames -5"), 2);
+    EXPECT_EQ(run("--no-such-flag"), 2);
+    EXPECT_EQ(run("--headless --frames 1 --data /nonexistent/drift"), 2);
+}
