@@ -6,19 +6,17 @@
 #include <fstream>
 
 #include "engine/base/UserDefault.h"
-#include "game/app/UserDefaultEnc.h"
 #include "game/garage/DataShared.h"
+#include "game/garage/PlayerProgress.h"
 
 namespace {
 
-constexpr const char* kGiftStart = "savedTimeGift";
-constexpr const char* kAdsStart = "savedTimeGiftADS";
-constexpr const char* kGiftWait = "timerForGift";
-constexpr const char* kGiftWaitNow = "timerForGiftNow";
+using Key = PlayerProgress::Key;
 constexpr int kAdSpacingSeconds = 90;
 
-std::string monoKey(const char* calendarKey) { return std::string(calendarKey) + "Mono"; }
-std::string bootKey(const char* calendarKey) { return std::string(calendarKey) + "Boot"; }
+const TimerHelper::StartKeys kGiftStart = {Key::GiftStart, Key::GiftStartBoot, Key::GiftStartBootId};
+const TimerHelper::StartKeys kAdsStart = {Key::InterstitialStart, Key::InterstitialStartBoot,
+                                          Key::InterstitialStartBootId};
 
 const std::string& systemBootId() {
     static const std::string id = [] {
@@ -60,26 +58,24 @@ void TimerHelper::setTimeSource(TimeSource source) { source_ = std::move(source)
 
 TimerHelper::Now TimerHelper::now() const { return source_ ? source_() : systemNow(); }
 
-void TimerHelper::saveStart(const char* calendarKey) {
+void TimerHelper::saveStart(const StartKeys& keys) {
     Now n = now();
-    auto* store = &eng::UserDefault::getInstance();
-    // Boot clock first: a start whose calendar part is missing still reads as "long ago".
-    store->setDoubleForKey(monoKey(calendarKey), n.boot);
-    store->setStringForKey(bootKey(calendarKey), n.bootId);
-    store->setDoubleForKey(calendarKey, n.calendar);
-    store->flush();
+    // Written one by one: a kill in between leaves the old start or the new one in force.
+    PlayerProgress::setDouble(keys.boot, n.boot);
+    PlayerProgress::setText(keys.bootId, n.bootId);
+    PlayerProgress::setDouble(keys.calendar, n.calendar);
+    eng::UserDefault::getInstance().flush();
 }
 
-long long TimerHelper::elapsedSince(const char* calendarKey) {
+long long TimerHelper::elapsedSince(const StartKeys& keys) {
     Now n = now();
-    auto* store = &eng::UserDefault::getInstance();
     double elapsed = 0.0;
-    std::string startBoot = store->getStringForKey(bootKey(calendarKey), std::string());
-    double startMono = store->getDoubleForKey(monoKey(calendarKey), 0.0);
+    std::string startBoot = PlayerProgress::getText(keys.bootId);
+    double startMono = PlayerProgress::getDouble(keys.boot);
     if (!startBoot.empty() && startBoot == n.bootId && n.boot >= startMono) {
         elapsed = n.boot - startMono;
     } else {
-        elapsed = n.calendar - store->getDoubleForKey(calendarKey, 0.0);
+        elapsed = n.calendar - PlayerProgress::getDouble(keys.calendar);
     }
     if (!(elapsed > 0.0)) return 0;  // also NaN from a broken store
     if (elapsed > 9e15) return 9000000000000000LL;
@@ -102,10 +98,9 @@ int TimerHelper::nextGiftWait(int minutes) {
 }
 
 void TimerHelper::saveGiftMin() {
-    auto* enc = UserDefaultEnc::getInstance();
-    int wait = enc->getIntegerForKey(kGiftWait);
-    enc->setIntegerForKey(kGiftWaitNow, wait);
-    enc->setIntegerForKey(kGiftWait, nextGiftWait(wait));
+    int wait = PlayerProgress::giftWait();
+    PlayerProgress::setGiftWaitNow(wait);
+    PlayerProgress::setGiftWait(nextGiftWait(wait));
 }
 
 namespace {
@@ -118,7 +113,7 @@ int remaining(long long waitSeconds, long long elapsed) {
 }  // namespace
 
 int TimerHelper::getTimerForNextGift() {
-    long long wait = static_cast<long long>(UserDefaultEnc::getInstance()->getIntegerForKey(kGiftWaitNow)) * 60;
+    long long wait = static_cast<long long>(PlayerProgress::giftWaitNow()) * 60;
     return remaining(wait, elapsedSince(kGiftStart));
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "game/garage/PlayerProgress.h"
 
 class TimerHelper : public eng::Node {
 public:
@@ -51,11 +52,16 @@ public:
     static int nextGiftWait(int minutes);
     static std::string formatTimer(int seconds, int languageId);
 
+    // Where one wait keeps its start: calendar time, boot-clock time, boot id.
+    struct StartKeys {
+        PlayerProgress::Key calendar, boot, bootId;
+    };
+
 private:
     TimerHelper() = default;
-    void saveStart(const char* calendarKey);
-    // Whole seconds since the start stored under calendarKey; never negative.
-    long long elapsedSince(const char* calendarKey);
+    void saveStart(const StartKeys& keys);
+    // Whole seconds since the stored start; never negative.
+    long long elapsedSince(const StartKeys& keys);
 
     TimeSource source_;
 };

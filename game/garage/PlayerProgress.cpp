@@ -61,6 +61,10 @@ const std::vector<PlayerProgress::KeyInfo> kTable = {
     {Key::GiftWaitNow, "timerForGiftNow", E, Type::Integer, 0, 0, 0, nullptr},
     {Key::GiftStart, "savedTimeGift", P, Type::Double, 0, 0, 0, nullptr},
     {Key::InterstitialStart, "savedTimeGiftADS", P, Type::Double, 0, 0, 0, nullptr},
+    {Key::GiftStartBoot, "savedTimeGiftMono", P, Type::Double, 0, 0, 0, nullptr},
+    {Key::GiftStartBootId, "savedTimeGiftBoot", P, Type::Text, 0, 0, 0, nullptr},
+    {Key::InterstitialStartBoot, "savedTimeGiftADSMono", P, Type::Double, 0, 0, 0, nullptr},
+    {Key::InterstitialStartBootId, "savedTimeGiftADSBoot", P, Type::Text, 0, 0, 0, nullptr},
     {Key::FirstGiftOpened, "firsGift", E, Type::Bool, 0, 0, 0, nullptr},
     // Ads, rating and hints
     {Key::LaunchCount, "tapDuqLunch", P, Type::Integer, 0, 0, 0, nullptr},

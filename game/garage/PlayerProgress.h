@@ -28,7 +28,8 @@ public:
         ComboChains50, ComboChains75, ComboChains100, ReachedPolice10, PoliceOn,
         // Free unlocks, multiplayer and gifts
         SkinVideos, SkinShares, RacesWonWithCar, RacesWonTotal, MultiplayerMap, GiftWait,
-        GiftWaitNow, GiftStart, InterstitialStart, FirstGiftOpened,
+        GiftWaitNow, GiftStart, InterstitialStart, GiftStartBoot, GiftStartBootId,
+        InterstitialStartBoot, InterstitialStartBootId, FirstGiftOpened,
         // Ads, rating and hints
         LaunchCount, GarageEntries, RatedTheGame, ForceRating, ShopOpenedFromGameOver,
         ShopOpenedFromGarage,
@@ -160,7 +161,8 @@ public:
     static void setGiftWait(int minutes) { setInt(Key::GiftWait, minutes); }
     static int giftWaitNow() { return getInt(Key::GiftWaitNow); }
     static void setGiftWaitNow(int minutes) { setInt(Key::GiftWaitNow, minutes); }
-    // Seconds since the epoch.
+    // Seconds since the epoch. The …Boot keys hold the same moments on the boot clock
+    // (seconds since boot) and the boot's id; see TimerHelper.
     static double giftStart() { return getDouble(Key::GiftStart); }
     static double interstitialStart() { return getDouble(Key::InterstitialStart); }
     static bool isFirstGiftOpened() { return getBool(Key::FirstGiftOpened); }
