@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "platform/HostActivity.h"
+
 namespace {
 
 struct Flag {
@@ -52,6 +54,11 @@ const std::vector<Flag>& flags() {
         {"--remote-url", "URL", "where to fetch the remote version document", [](CommandLine& c, const std::string& v) {
              c.remoteUrl = v;
              return !v.empty();
+         }},
+        {"--ads", "OUTCOME", "rewarded videos: watched, skipped, failed or none", [](CommandLine& c, const std::string& v) {
+             HostActivity::AdOutcome outcome;
+             c.ads = v;
+             return HostActivity::parseAdOutcome(v, outcome);
          }},
         {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
              c.help = true;

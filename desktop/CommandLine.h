@@ -16,6 +16,7 @@ public:
     uint64_t seed = 0;
     bool help = false;
     std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
+    std::string ads = "watched";  // what the host's rewarded videos do: watched|skipped|failed|none
 
     explicit CommandLine(std::string defaultDataDir) : dataDir(std::move(defaultDataDir)) {}
 

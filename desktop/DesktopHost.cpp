@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "engine/base/FileUtils.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/render/NullRenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/garage/DataShared.h"
+#include "platform/HostActivity.h"
 
 int DesktopHost::run() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
@@ -27,6 +30,11 @@ int DesktopHost::run() {
     }
     if (options_.hasSeed) eng::seedRandom(options_.seed);
     if (!options_.remoteUrl.empty()) DataShared::getInstance()->setRemoteUrl(options_.remoteUrl);
+    HostActivity* activity = HostActivity::getInstance();
+    activity->install();
+    HostActivity::AdOutcome adOutcome = HostActivity::AdOutcome::Watched;
+    HostActivity::parseAdOutcome(options_.ads, adOutcome);
+    activity->setAdOutcome(adOutcome);
 
     appNativeInit();
     eng::Application* app = eng::Application::getInstance();
@@ -57,5 +65,9 @@ int DesktopHost::run() {
     director->end();
     director->mainLoop(0.0f);
     director->getRenderer()->setBackend(nullptr);
+    // Other threads first (their reports would go nowhere), then the audio device.
+    eng::HttpClient::destroyInstance();
+    HostActivity::destroyInstance();
+    eng::AudioEngine::end();
     return status;
 }
