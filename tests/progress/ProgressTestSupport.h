@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -58,9 +58,8 @@ protected:
         eng::setLogSink(nullptr);
         TimerHelper::getInstance()->setTimeSource(nullptr);
         resetShared();
-        std::remove((dir_ + "/UserDefault.plist").c_str());
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        (void)!std::system(cmd.c_str());
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
     }
 
     // Search path tests/fixtures/progress/<sub>/ so that "data/stringsEn.plist" comes from there.
