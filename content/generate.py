@@ -8,7 +8,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 sys.dont_write_bytecode = True
-from gen import sheets, cars, pieces, scenes, popups, races  # noqa: E402
+from gen import sheets, cars, pieces, scenes, popups, races, texts, fonts  # noqa: E402
 
 
 def main():
@@ -34,6 +34,8 @@ def main():
     step("scenes", lambda: scenes.write(out))
     step("popups", lambda: popups.write(out))
     step("races", lambda: races.write(out))
+    step("texts", lambda: texts.write(out))
+    step("fonts", lambda: fonts.write(out))
     if args.verbose:
         print("total      %.2fs" % (time.time() - t0))
 
