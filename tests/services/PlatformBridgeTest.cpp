@@ -303,7 +303,7 @@ TEST_F(PlatformBridgeTest, MissingRewardedVideoMethodLogsOnceAndAnswersFalse) {
 
 TEST_F(PlatformBridgeTest, InterstitialRateAndTheSmallCalls) {
     const HostActivity::Counters before = host->getCounters();
-    host->setInterstitialSeconds(0.05f);
+    host->setInterstitialSeconds(0.3f);
     bridge->showInterstitial();
     EXPECT_TRUE(host->isInterstitialShowing());
     settle();

@@ -177,6 +177,7 @@ TEST_F(SonoAudioEngineTest, EffectsScaleByTheEffectsVolume) {
 }
 
 TEST_F(SonoAudioEngineTest, PreloadReportsEachMissingFileOnce) {
+    AudioEngine::end();  // a fresh engine has reported nothing yet
     std::vector<std::string> lines;
     eng::setLogSink([&](const std::string& line) { lines.push_back(line); });
     sono->preload();
