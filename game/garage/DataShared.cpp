@@ -19,6 +19,7 @@
 #include "platform/Analytics.h"
 #include "platform/PlayServicesPlugin.h"
 
+// The build sets it (game/CMakeLists.txt); this only keeps other builds of the file going.
 #ifndef DRIFT_REMOTE_URL
 #define DRIFT_REMOTE_URL "data/Data.json"
 #endif

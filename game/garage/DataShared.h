@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Value.h"
 #include "engine/scene/Node.h"
