@@ -50,14 +50,13 @@ void Director::replaceScene(Scene* scene) {
         pushScene(scene);
         return;
     }
+    scene->retain();  // the stack's reference, taken first: scene may be the one it replaces
     // A scene set earlier in this frame never ran; it is dropped for this one.
     if (nextScene_) {
-        if (nextScene_->isRunning()) nextScene_->onExit();
-        if (nextScene_ != runningScene_) nextScene_->cleanup();
+        if (nextScene_ != scene && nextScene_ != runningScene_) nextScene_->cleanup();
         nextScene_->release();
         nextScene_ = nullptr;
     }
-    scene->retain();
     sceneStack_.back()->release();
     sceneStack_.back() = scene;
     cleanupLeavingScene_ = true;

@@ -115,8 +115,9 @@ TEST_F(AppDelegateTest, NativeEntryLogsUnderMain) {
 TEST(DriftgameTest, HeadlessRunsAndFlags) {
     const std::string exe = std::string(DRIFT_BINARY_DIR) + "/driftgame";
     if (!std::ifstream(exe).good()) GTEST_SKIP() << "driftgame not built";
-    auto run = [&exe](const std::string& args) {
-        const std::string command = exe + " " + args + " >/dev/null 2>&1";
+    const std::string saveDir = ::testing::TempDir() + "driftgame-scene-save";
+    auto run = [&exe, &saveDir](const std::string& args) {
+        const std::string command = exe + " --save-dir " + saveDir + " " + args + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
@@ -127,4 +128,6 @@ TEST(DriftgameTest, HeadlessRunsAndFlags) {
     EXPECT_EQ(run("--frames -5"), 2);
     EXPECT_EQ(run("--no-such-flag"), 2);
     EXPECT_EQ(run("--headless --frames 1 --data /nonexistent/drift"), 2);
+    EXPECT_EQ(run("--headless --frames=2"), 0);
+    EXPECT_EQ(run("--headless=1"), 2);
 }

@@ -48,6 +48,20 @@ TEST_F(DirectorTest, OnlyTheLastReplacementOfAFrameRuns) {
     EXPECT_TRUE(skippedGone);
     EXPECT_EQ(director->getRunningScene()->getName(), "C");
     for (const std::string& line : log) EXPECT_EQ(line.find("skipped.enter"), std::string::npos);
+
+    // The same scene handed over twice in a frame, and the running scene handed over again.
+    auto* d = LoggingScene::create("D", &log);
+    director->replaceScene(d);
+    director->replaceScene(d);
+    eng::AutoreleasePool::getInstance().clear();
+    frame();
+    EXPECT_EQ(director->getRunningScene(), d);
+    director->replaceScene(d);
+    log.clear();
+    frame();
+    EXPECT_EQ(director->getRunningScene(), d);
+    EXPECT_TRUE(d->isRunning());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(DirectorTest, PushAndPop) {
