@@ -15,6 +15,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
 #include "game/app/iosFunctions.h"
+#include "platform/EasyJNI.h"
 #include "platform/HostActivity.h"
 #include "platform/HostRegistry.h"
 
@@ -37,6 +38,7 @@ TEST(HostReportsTsan, HostThreadReportsReachListenersOnTheMainThread) {
     host->setVideoSeconds(0.0f);
     host->setShareSeconds(0.0f);
     iosFunctions* bridge = iosFunctions::getInstance();
+    EasyJNI::callStaticVoidMethod(HostActivity::kClassName, "loadRewardedVideo");  // a fresh host has none
     Counter counter;
     bridge->setListener(&counter);
     bridge->setListenerEP(&counter);
