@@ -429,3 +429,20 @@ TEST_F(SpriteTest, DestroyedTexturesAreReportedToTheBackend) {
 
     renderer->setBackend(previous);
 }
+
+TEST_F(SpriteTest, TexturelessSpriteWithARectDrawsAColouredQuad) {
+    Sprite* sprite = Sprite::create();
+    ASSERT_NE(sprite, nullptr);
+    sprite->setTextureRect(Rect(0, 0, 10, 6));
+    sprite->setColor(Color3B(10, 20, 30));
+    sprite->setOpacity(100);
+    sprite->setPosition(Vec2(5, 3));
+    root_->addChild(sprite);
+    const RenderFrame& frame = render();
+    ASSERT_EQ(frame.batches.size(), 1u);
+    EXPECT_EQ(frame.batches[0].texture, nullptr);
+    EXPECT_EQ(frame.batches[0].shader, ShaderKind::PositionColor);
+    EXPECT_EQ(frame.batches[0].blend, BlendFunc::alphaNonPremultiplied());
+    EXPECT_EQ(frame.vertices[0].color, Color4B(10, 20, 30, 100));  // straight: no texture to match
+    expectCorners(frame.vertices.data(), {{0, 0}, {10, 0}, {0, 6}, {10, 6}});
+}
