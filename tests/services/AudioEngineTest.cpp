@@ -146,6 +146,29 @@ TEST_F(AudioEngineTest, ShortEffectFinishesOnceThroughTheScheduler) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(AudioEngineTest, ChannelReusedBeforeTheNextFrameKeepsIdsApart) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    if (!audio->isDeviceOpen()) GTEST_SKIP() << "no audio device";
+    std::vector<int> finished;
+    auto record = [&](int id, const std::string&) { finished.push_back(id); };
+    int a = audio->playEffect("sounds/short.wav");
+    audio->setFinishCallback(a, record);
+    // A ends on the device while no frame runs; B may take its channel.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (audio->isPlaying(a) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(audio->isPlaying(a));
+    int b = audio->playEffect("sounds/long.wav");
+    audio->setFinishCallback(b, record);
+    EXPECT_TRUE(audio->isPlaying(b));
+    EXPECT_FALSE(audio->isPlaying(a));
+    audio->update();
+    EXPECT_EQ(finished, std::vector<int>{a});
+    EXPECT_TRUE(audio->isPlaying(b));
+    audio->stop(b);
+}
+
 TEST_F(AudioEngineTest, StoppedSoundsReportNoFinish) {
     AudioEngine* audio = AudioEngine::getInstance();
     int id = audio->playEffect("sounds/short.wav");
