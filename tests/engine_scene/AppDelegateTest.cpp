@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <fstream>
+#include <sys/wait.h>
 #include <string>
 
 #include "engine/base/Log.h"

@@ -6,6 +6,8 @@
 #include "engine/actions/Sequence.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
+#include "engine/events/EventTouch.h"
+#include "engine/events/Touch.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scheduler.h"
 #include "tests/engine_scene/SceneTestSupport.h"
@@ -360,4 +362,41 @@ TEST_F(NodeTest, DestructorDropsActionsCallbacksAndListeners) {
     EXPECT_FALSE(director->getScheduler()->isUpdateScheduled(address));
     EXPECT_EQ(director->getEventDispatcher()->getListenerCount(), 0u);
     frame();  // the action manager must not step the dead node's action
+}
+
+TEST_F(NodeTest, PauseStopsCallbacksActionsAndListenersTogether) {
+    eng::Scene* scene = eng::Scene::create();
+    eng::Director::getInstance()->runWithScene(scene);
+    frame();
+    Node* node = Node::create();
+    scene->addChild(node);
+    int ticks = 0, touches = 0;
+    node->schedule([&ticks](float) { ++ticks; }, "tick");
+    node->runAction(eng::MoveBy::create(1.0f, {60, 0}));
+    auto* listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&touches](eng::Touch*, eng::Event*) {
+        ++touches;
+        return false;
+    };
+    node->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, node);
+    auto touch = [node] {
+        eng::Touch t(1, {0, 0});
+        eng::EventTouch event(eng::EventTouch::EventCode::Began, {&t});
+        node->getEventDispatcher()->dispatchEvent(&event);
+    };
+
+    node->pause();
+    EXPECT_TRUE(node->isPaused());
+    frame();
+    touch();
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(node->getPositionX(), 0.0f);
+    EXPECT_EQ(touches, 0);
+
+    node->resume();
+    frame();
+    touch();
+    EXPECT_EQ(ticks, 1);
+    EXPECT_NEAR(node->getPositionX(), 1.0f, 1e-3f);
+    EXPECT_EQ(touches, 1);
 }
