@@ -1,6 +1,9 @@
 #include "engine/base/UserDefault.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -12,8 +15,28 @@
 namespace eng {
 
 namespace {
+
 const char kTag[] = "UserDefault";
+
+// A writer killed mid-write leaves "<store>.tmp-<pid>-<n>" behind; drop those whose
+// process is gone (a live one may still be renaming its file).
+void removeStaleTempFiles(const std::string& storePath) {
+    size_t slash = storePath.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : storePath.substr(0, slash + 1);
+    std::string prefix = (slash == std::string::npos ? storePath : storePath.substr(slash + 1)) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    while (struct dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+        long pid = std::strtol(name + prefix.size(), nullptr, 10);
+        if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            ::unlink((folder + name).c_str());
+    }
+    ::closedir(dir);
 }
+
+}  // namespace
 
 UserDefault& UserDefault::getInstance() {
     static UserDefault instance;
@@ -32,6 +55,7 @@ void UserDefault::load() {
     writable_ = true;
     if (storePath_.empty()) storePath_ = FileUtils::getInstance().getWritablePath() + "UserDefault.plist";
 
+    removeStaleTempFiles(storePath_);
     struct stat st;
     if (::stat(storePath_.c_str(), &st) != 0 && errno == ENOENT) return;  // first run
 

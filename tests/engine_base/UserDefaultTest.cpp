@@ -159,6 +159,9 @@ TEST_F(UserDefaultTest, SurvivesAWriterKilledMidWrite) {
             EXPECT_EQ(body, payload(inBody));
         }
         EXPECT_FALSE(dir_.exists("UserDefault.plist.corrupt"));
+        // The killed writer's temp file, if any, is gone after the reload.
+        for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
+            EXPECT_EQ(e.path().filename(), "UserDefault.plist");
         last = counter;
     }
     EXPECT_GT(last, 0);
