@@ -1,0 +1,26 @@
+#include "game/levels/LHUINode.h"
+
+#include "game/levels/LHDictionary.h"
+#include "game/levels/LHNodeTypeRegistry.h"
+
+LH_REGISTER_NODE_TYPE("LHUINode", LHUINode)
+
+LHUINode* LHUINode::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
+    LHUINode* node = new LHUINode();
+    if (node->initWithDictionary(dict, parent)) {
+        node->autorelease();
+        return node;
+    }
+    node->removeFromParent();
+    node->release();
+    return nullptr;
+}
+
+bool LHUINode::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
+    if (!dict || !eng::Node::init()) return false;
+    if (parent) parent->addChild(this);
+    loadGenericInfoFromDictionary(dict);
+    setPosition(eng::Vec2(0, 0));
+    loadChildrenFromDictionary(dict);
+    return true;
+}
