@@ -264,3 +264,14 @@ TEST(ViewTest, WindowPointsToDesignPoints) {
     EXPECT_TRUE(plain->isOpenGLReady());
     eng::AutoreleasePool::getInstance().clear();
 }
+
+TEST_F(DirectorTest, FadeIntoTheFirstScene) {
+    Director* director = Director::getInstance();
+    std::vector<std::string>& log = events;
+    auto* first = LoggingScene::create("first", &log);
+    director->runWithScene(eng::TransitionFade::create(0.5f, first, eng::Color3B(0, 0, 255)));
+    for (int i = 0; i < 6; ++i) frame(0.125f);
+    EXPECT_EQ(director->getRunningScene(), first);
+    EXPECT_EQ(log, (std::vector<std::string>{"first.enter", "first.enterDone"}));
+    EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+}
