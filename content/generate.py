@@ -8,7 +8,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 sys.dont_write_bytecode = True
-from gen import sheets, cars, pieces, scenes, popups, races, texts, fonts  # noqa: E402
+from gen import sheets, cars, pieces, scenes, popups, races, texts, fonts, effects, sounds  # noqa: E402
 
 
 def main():
@@ -36,6 +36,8 @@ def main():
     step("races", lambda: races.write(out))
     step("texts", lambda: texts.write(out))
     step("fonts", lambda: fonts.write(out))
+    step("effects", lambda: effects.write(out))
+    step("sounds", lambda: sounds.write(out, args.jobs))
     if args.verbose:
         print("total      %.2fs" % (time.time() - t0))
 
