@@ -60,6 +60,16 @@ const std::vector<Flag>& flags() {
              c.ads = v;
              return HostActivity::parseAdOutcome(v, outcome);
          }},
+        {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer",
+         [](CommandLine& c, const std::string& v) {
+             c.scenePath = v;
+             return !v.empty();
+         }},
+        {"--dump", nullptr, "with --scene: print the level's node tree as JSON, then exit",
+         [](CommandLine& c, const std::string&) {
+             c.dump = true;
+             return true;
+         }},
         {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
              c.help = true;
              return true;

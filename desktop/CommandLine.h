@@ -15,6 +15,8 @@ public:
     bool hasSeed = false;
     uint64_t seed = 0;
     bool help = false;
+    std::string scenePath;  // --scene: open this level or piece in the level viewer
+    bool dump = false;      // --dump: print the level's tree as JSON and exit
     std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
     std::string ads = "watched";  // what the host's rewarded videos do: watched|skipped|failed|none
 

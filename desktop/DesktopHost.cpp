@@ -1,4 +1,5 @@
 #include "desktop/DesktopHost.h"
+#include "desktop/LevelViewer.h"
 
 #include <cstdio>
 
@@ -30,6 +31,13 @@ int DesktopHost::run() {
     }
     if (options_.hasSeed) eng::seedRandom(options_.seed);
     if (!options_.remoteUrl.empty()) DataShared::getInstance()->setRemoteUrl(options_.remoteUrl);
+    if (options_.dump) {
+        if (options_.scenePath.empty()) {
+            std::fprintf(stderr, "driftgame: --dump needs --scene PATH\n");
+            return 2;
+        }
+        return LevelViewer::dump(options_.scenePath);
+    }
     HostActivity* activity = HostActivity::getInstance();
     activity->install();
     HostActivity::AdOutcome adOutcome = HostActivity::AdOutcome::Watched;
@@ -51,7 +59,10 @@ int DesktopHost::run() {
     if (!windowed) director->getRenderer()->setBackend(&nullBackend);
 
     int status = 0;
-    if (!app->applicationDidFinishLaunching()) {
+    // --scene replaces the game's first scene by the level viewer's.
+    const bool launched =
+        options_.scenePath.empty() ? app->applicationDidFinishLaunching() : LevelViewer::open(options_.scenePath);
+    if (!launched) {
         std::fprintf(stderr, "driftgame: launching failed\n");
         status = 1;
     } else {

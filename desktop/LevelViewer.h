@@ -1,0 +1,20 @@
+// LevelViewer: driftgame --scene PATH. Opens any ".lhplist" scene, or an ".lhasset" piece
+// (PATH may name "X.lhasset" or its file "X.lhasset.plist") centred in a plain 750 × 1334
+// viewer scene. A missing or broken file prints the loader's error line on stdout.
+// With --dump the built tree is printed as one JSON document on stdout instead, and every
+// other line goes to stderr.
+#pragma once
+
+#include <string>
+
+class LHScene;
+
+class LevelViewer {
+public:
+    // The loaded scene (autoreleased), or null after the loader's message.
+    static LHScene* load(const std::string& path);
+    // Runs the loaded scene in the director; false when it cannot be loaded.
+    static bool open(const std::string& path);
+    // Prints the JSON tree; the process exit status (0, or 1 when it cannot be loaded).
+    static int dump(const std::string& path);
+};
