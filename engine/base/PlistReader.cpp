@@ -22,7 +22,8 @@ namespace eng {
 namespace {
 
 constexpr unsigned kParseFlags =
-    pugi::parse_escapes | pugi::parse_eol | pugi::parse_cdata | pugi::parse_ws_pcdata_single;
+    pugi::parse_escapes | pugi::parse_eol | pugi::parse_cdata | pugi::parse_ws_pcdata_single |
+    pugi::parse_embed_pcdata;  // leading text lives in the element itself: a third fewer nodes
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -32,19 +33,11 @@ bool isBlankText(const char* s) {
     return true;
 }
 
-// Text content of a leaf element: its PCDATA/CDATA children joined; no element children.
+// Text content of a leaf element: its embedded text plus any PCDATA/CDATA children; no
+// element children.
 bool leafText(const pugi::xml_node& node, std::string& out, std::string& error) {
-    pugi::xml_node child = node.first_child();
-    if (!child) {
-        out.clear();
-        return true;
-    }
-    if (!child.next_sibling() && child.type() != pugi::node_element) {
-        out.assign(child.value());
-        return true;
-    }
-    out.clear();
-    for (; child; child = child.next_sibling()) {
+    out.assign(node.value());
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
         if (child.type() == pugi::node_element) {
             error = std::string("unexpected element <") + child.name() + "> inside <" + node.name() + ">";
             return false;
@@ -54,15 +47,12 @@ bool leafText(const pugi::xml_node& node, std::string& out, std::string& error) 
     return true;
 }
 
-// Trimmed text of a numeric/date leaf (no copy: points into the DOM).
+// Trimmed text of a numeric/date leaf (no copy in the usual case: points into the DOM).
 bool trimmedText(const pugi::xml_node& node, const char*& begin, const char*& end, std::string& scratch,
                  std::string& error) {
-    pugi::xml_node child = node.first_child();
     const char* s;
-    if (!child) {
-        s = "";
-    } else if (!child.next_sibling() && child.type() != pugi::node_element) {
-        s = child.value();
+    if (!node.first_child()) {
+        s = node.value();
     } else {
         if (!leafText(node, scratch, error)) return false;
         s = scratch.c_str();
@@ -71,6 +61,14 @@ bool trimmedText(const pugi::xml_node& node, const char*& begin, const char*& en
     end = s + std::strlen(s);
     while (begin < end && isBlank(*begin)) ++begin;
     while (end > begin && isBlank(end[-1])) --end;
+    return true;
+}
+
+// Empty elements may hold whitespace only.
+bool blankInside(const pugi::xml_node& node) {
+    if (!isBlankText(node.value())) return false;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element || !isBlankText(c.value())) return false;
     return true;
 }
 
@@ -128,6 +126,10 @@ private:
     }
 
     bool convertDict(const pugi::xml_node& node, Value& out, int depth) {
+        if (!isBlankText(node.value())) {
+            error_ = "unexpected text in <dict>";
+            return false;
+        }
         size_t elements = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element) ++elements;
@@ -160,6 +162,10 @@ private:
     }
 
     bool convertArray(const pugi::xml_node& node, Value& out, int depth) {
+        if (!isBlankText(node.value())) {
+            error_ = "unexpected text in <array>";
+            return false;
+        }
         size_t elements = 0;
         for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
             if (c.type() == pugi::node_element) ++elements;
@@ -178,8 +184,7 @@ private:
     }
 
     bool convertBool(const pugi::xml_node& node, Value& out, bool v) {
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() == pugi::node_pcdata && isBlankText(c.value())) continue;
+        if (!blankInside(node)) {
             error_ = std::string("<") + node.name() + "> must be empty";
             return false;
         }
@@ -283,6 +288,10 @@ bool convertDocument(const pugi::xml_document& doc, const pugi::xml_parse_result
     Converter converter(error);
     if (std::strcmp(root.name(), "plist") != 0) return converter.convert(root, out, 1);
 
+    if (!isBlankText(root.value())) {
+        error = "unexpected text in <plist>";
+        return false;
+    }
     pugi::xml_node value;
     for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_element) {

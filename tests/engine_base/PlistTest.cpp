@@ -25,6 +25,8 @@ const char kValid[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 	<key>spaces</key><string>  </string>
 	<key>empty</key><string/>
 	<key>cdata</key><string><![CDATA[a<b]]></string>
+	<key>mixed</key><string>x <![CDATA[<y>]]> z</string>
+	<key>blankTrue</key><true> </true>
 	<key>count</key><integer> -12 </integer>
 	<key>plus</key><integer>+7</integer>
 	<key>big</key><integer>5000000000</integer>
@@ -78,6 +80,8 @@ TEST(PlistReaderTest, ReadsEveryKind) {
     EXPECT_EQ(m.at("empty").getType(), Value::Type::STRING);
     EXPECT_EQ(m.at("empty").asString(), "");
     EXPECT_EQ(m.at("cdata").asString(), "a<b");
+    EXPECT_EQ(m.at("mixed").asString(), "x <y> z");
+    EXPECT_EQ(m.at("blankTrue"), Value(true));
     EXPECT_EQ(m.at("count"), Value(-12));
     EXPECT_EQ(m.at("plus"), Value(7));
     EXPECT_EQ(m.at("big"), Value(5000000000.0));  // beyond int: kept as a double
@@ -130,6 +134,12 @@ TEST(PlistReaderTest, RejectsBrokenInputWithOneLogLine) {
         {"two roots", "<dict/><dict/>"},
         {"text in dict", "<plist><dict>junk<key>a</key><true/></dict></plist>"},
         {"text in array", "<plist><array>junk</array></plist>"},
+        {"text after an array element", "<plist><array><true/>junk</array></plist>"},
+        {"text in plist", "<plist>junk<dict/></plist>"},
+        {"text after a value in plist", "<plist><dict/>junk</plist>"},
+        {"element in true", "<plist><true><dict/></true></plist>"},
+        {"element after text in string", "<plist><string>a<b/></string></plist>"},
+        {"element first in string", "<plist><string><b/>a</string></plist>"},
         {"element in string", "<plist><string>a<b/></string></plist>"},
         {"element in key", "<plist><dict><key>a<b/></key><true/></dict></plist>"},
         {"content in true", "<plist><true>yes</true></plist>"},
