@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Self-check of the generator: two runs into two fresh folders must give the same bytes."""
+"""Self-check of the generator: two runs into two fresh folders must give the same bytes, and
+the output must hold every name of the inventory (files, frames in cached sheets, nodes, texts)."""
 import filecmp
 import os
 import subprocess
@@ -7,6 +8,9 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True
+import names_check  # noqa: E402
 
 
 def tree(root):
@@ -30,6 +34,7 @@ def main():
                 problems.append("differs: %s" % n)
         if not fa:
             problems.append("no files generated")
+        problems += names_check.check(a)
         for p in problems:
             print(p)
         print("%d files, %d problems" % (len(fa), len(problems)))

@@ -1,0 +1,199 @@
+"""Checks generated data against the inventory of names and the loader's rules."""
+import os
+import plistlib
+import re
+
+import inventory as inv
+from gen.texts_data import LANG_FILES
+
+_num = re.compile(r"-?[0-9.]+(?:e-?[0-9]+)?")
+
+
+def nums(s):
+    return [float(v) for v in _num.findall(s or "")]
+
+
+def load(path):
+    with open(path, "rb") as f:
+        return plistlib.load(f)
+
+
+def walk(children, parent=None):
+    for d in children or []:
+        yield d, parent
+        yield from walk(d.get("children"), d)
+
+
+def poly_ok(points):
+    p = [nums(s) for s in points]
+    if not 3 <= len(p) <= 8:
+        return "has %d vertices" % len(p)
+    area = sum(p[i][0] * p[(i + 1) % len(p)][1] - p[(i + 1) % len(p)][0] * p[i][1] for i in range(len(p)))
+    if area <= 0:
+        return "has area %.2f" % area
+    for i in range(len(p)):
+        for j in range(i):
+            if (p[i][0] - p[j][0]) ** 2 + (p[i][1] - p[j][1]) ** 2 < 1.6 ** 2:
+                return "has vertices closer than 1.6"
+    return None
+
+
+def check(out):
+    errs = []
+    for f in inv.FILES:
+        if not os.path.isfile(os.path.join(out, f)):
+            errs.append("missing file " + f)
+    frames = {}
+    for n in range(1, 17):
+        p = os.path.join(out, "res/hd/SpriteSheet%d.plist" % n)
+        if os.path.exists(p):
+            for name, e in load(p)["frames"].items():
+                frames[name] = (n, e)
+    for name in inv.code_frames():
+        if name not in frames:
+            errs.append("missing frame " + name)
+        elif frames[name][0] not in inv.CACHED_SHEETS:
+            errs.append("frame %s is in sheet %d, not cached" % (name, frames[name][0]))
+    for name, (n, e) in frames.items():
+        for sh in e.get("body", {}).get("shapes", []):
+            for poly in sh.get("points", []):
+                bad = poly_ok(poly)
+                if bad:
+                    errs.append("body of %s %s" % (name, bad))
+    for name in ("Coin-1", "CoinL-1"):
+        sh = frames[name][1]["body"]["shapes"][0]
+        if sh["restitution"] != 0.007 or sh["sensor"]:
+            errs.append("coin body of %s: restitution %s sensor %s" % (name, sh["restitution"], sh["sensor"]))
+    # assets
+    for a in inv.ASSETS:
+        p = os.path.join(out, "res/%s.lhasset.plist" % a)
+        if not os.path.exists(p):
+            errs.append("missing asset " + a)
+            continue
+        kids = load(p)["children"]
+        nodes = list(walk(kids))
+        names = {}
+        for d, parent in nodes:
+            names.setdefault(d.get("name"), []).append((d, parent))
+            if d.get("nodeType") == "LHSprite":
+                fr = d.get("spriteName")
+                img = d.get("imageFileName", "")
+                if fr not in frames:
+                    errs.append("%s: sprite %s names missing frame %s" % (a, d.get("name"), fr))
+                elif img != "SpriteSheet%d.png" % frames[fr][0]:
+                    errs.append("%s: frame %s is not in %s" % (a, fr, img))
+                if img == "SpriteSheet11.png":
+                    errs.append("%s: uses sheet 11" % a)
+            ph = d.get("nodePhysics")
+            if ph:
+                for poly in ph.get("ovalShape", []):
+                    bad = poly_ok(poly)
+                    if bad:
+                        errs.append("%s: oval of %s %s" % (a, d.get("name"), bad))
+                tags = d.get("tags", [])
+                if any(t in tags for t in ("SHILD", "MAGNET", "StartAn4", "BUTTONDOOR", "CPOINT", "COIN", "COINL", "CRASH")):
+                    if ph.get("genericFixture", {}).get("sensor"):
+                        errs.append("%s: %s is a sensor" % (a, d.get("name")))
+                if ("COIN" in tags or "COINL" in tags) and ph.get("type") != 2:
+                    errs.append("%s: coin %s is not dynamic" % (a, d.get("name")))
+            if "FOLCK" in d.get("tags", []):
+                if d.get("subclassNodeType") != "ObjectFlock" or d.get("userPropertyName") != "GravityInfo":
+                    errs.append("%s: FOLCK node %s is not an ObjectFlock with GravityInfo" % (a, d.get("name")))
+                if "PATH" in d.get("tags", []) and not d.get("children"):
+                    errs.append("%s: patrol without waypoints" % a)
+            if d.get("subclassNodeType") == "ObjectGravity" and d.get("userPropertyName") != "GravityInfo":
+                errs.append("%s: ObjectGravity without GravityInfo" % a)
+
+        def need(n, why=""):
+            if n not in names:
+                errs.append("%s: no node %s %s" % (a, n, why))
+
+        top = {d.get("name") for d in kids}
+        if a.startswith(("W1S", "Start", "T", "DieS")):
+            for n in ("NodeData", "Back"):
+                if n not in top:
+                    errs.append("%s: no top-level %s" % (a, n))
+            k = int(a[3:]) if a.startswith("W1S") else 0
+            if not a.startswith("W1S") or k <= 29 or 200 <= k <= 219:
+                if "Start1" not in top:
+                    errs.append("%s: no top-level Start1" % a)
+            nd = [d for d in kids if d.get("name") == "NodeData"]
+            if nd and nums(nd[0].get("anchor")) != [0, 1]:
+                errs.append("%s: NodeData anchor is not bottom-left" % a)
+        if a == "BG3":
+            need("NodeData")
+        if a == "T1" and sum(1 for d, _ in nodes if "COIN" in d.get("tags", [])) < 50:
+            errs.append("T1: fewer than 50 coins")
+        if a == "T2":
+            if not any("StartAn4" in d.get("tags", []) for d, _ in nodes):
+                errs.append("T2: no StartAn4")
+            tr = names.get("train1", [(None, None)])[0][0]
+            if not tr or "ANI" not in tr.get("tags", []) or not any(x["name"] == "a3" for x in tr.get("animations", [])):
+                errs.append("T2: no train1 with animation a3 and tag ANI")
+        if a == "T3" and not any("SHILD" in d.get("tags", []) for d, _ in nodes):
+            errs.append("T3: no SHILD")
+        if a.startswith("Car-"):
+            mc = [d for d in kids if d.get("name") == "MainCar"]
+            if not mc or "CAR" not in mc[0].get("tags", []) or mc[0].get("nodePhysics", {}).get("type") != 2:
+                errs.append("%s: no dynamic MainCar tagged CAR" % a)
+            else:
+                cn = {c.get("name") for c in mc[0].get("children", [])}
+                for n in ("wR", "wL", "NR", "NL") + (("bCar",) if a == "Car-33" else ()):
+                    if n not in cn:
+                        errs.append("%s: MainCar has no child %s" % (a, n))
+            if any(d.get("nodeType", "").endswith("Joint") for d in kids):
+                errs.append("%s: a joint is a direct child of the asset" % a)
+        if a.startswith("Poli-"):
+            if not any("FOLCK" in d.get("tags", []) and "PCRASH" in d.get("tags", []) for d in kids):
+                errs.append("%s: no FOLCK/PCRASH police car" % a)
+        if a.startswith("MapMP"):
+            n = int(a[5:-1])
+            for x in ("Back", "StartPlayer1", "StartPlayer2"):
+                need(x)
+            if n in (1, 5, 6):
+                for k in range(1, 6):
+                    hit = names.get("CPOINT%d" % k)
+                    if not hit or "CPOINT" not in hit[0][0].get("tags", []):
+                        errs.append("%s: no CPOINT%d tagged CPOINT" % (a, k))
+            else:
+                if not any(t in d.get("tags", []) for d, _ in nodes for t in ("COIN", "COINL")):
+                    errs.append("%s: no coins" % a)
+        popup_needs = {"GameOver": ["Banner", "Banner2"] + ["Banner-%d" % i for i in range(1, 6)] +
+                       ["it%d" % i for i in (1, 2, 3, 4, 5, 6, 9, 10)],
+                       "DeathTimer": ["watchVideo", "CoinsC", "NoButton", "Banner"],
+                       "Pause": ["Banner", "Audio", "Music", "Exit", "mai"],
+                       "ShopS": ["Banner", "ShopB1", "ShopB2", "ShopB3", "Exit"],
+                       "CoinsShop": ["Banner", "It1", "Price1", "AM1", "Exit"],
+                       "Settings": ["Banner", "Audio", "Music", "Exit", "lan", "cre", "on-off-cheers", "res"],
+                       "MessageFree": ["Banner", "UntitledNode", "button", "Exit"],
+                       "MessageF": ["Banner", "Yes", "Exit", "RateN"]}
+        for n in popup_needs.get(a, []):
+            need(n)
+    # texts
+    keys = inv.text_keys()
+    for sfile, mfile in LANG_FILES:
+        try:
+            s = load(os.path.join(out, sfile))[0]
+            for k in keys:
+                if not s.get(k):
+                    errs.append("%s: no text %s" % (sfile, k))
+        except (OSError, IndexError, KeyError) as e:
+            errs.append("%s: %s" % (sfile, e))
+        try:
+            m = load(os.path.join(out, mfile))
+            if len(m) < 31 or not all(e.get("T1") and e.get("T2") for e in m):
+                errs.append("%s: fewer than 31 complete entries" % mfile)
+        except OSError as e:
+            errs.append("%s: %s" % (mfile, e))
+    en = load(os.path.join(out, LANG_FILES[0][0]))[0]
+    for sfile, _ in LANG_FILES[1:]:
+        s = load(os.path.join(out, sfile))[0]
+        same = [k for k in keys if s.get(k) == en.get(k) and not k.startswith("carName")]
+        if len(same) > len(keys) // 10:
+            errs.append("%s: %d texts are English copies" % (sfile, len(same)))
+    cc = load(os.path.join(out, "data/ColorCars.plist"))
+    for c in inv.SKINS:
+        for s in range(1, inv.SKINS[c] + 1):
+            if "%d.%d" % (c, s) not in cc:
+                errs.append("ColorCars: no %d.%d" % (c, s))
+    return errs
