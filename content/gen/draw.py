@@ -5,14 +5,21 @@ from PIL import Image, ImageDraw, ImageFont
 
 SS = 3
 FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+FONT_CJK = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
 _fonts = {}
 
 
-def font(px):
+def _cjk(s):
+    return any(0x3000 <= ord(ch) <= 0x9FFF or 0xAC00 <= ord(ch) <= 0xD7AF or 0xFF00 <= ord(ch) <= 0xFFEF
+               for ch in s)
+
+
+def font(px, text=""):
     px = max(6, int(px))
-    if px not in _fonts:
-        _fonts[px] = ImageFont.truetype(FONT_BOLD, px)
-    return _fonts[px]
+    path = FONT_CJK if _cjk(text) else FONT_BOLD
+    if (path, px) not in _fonts:
+        _fonts[(path, px)] = ImageFont.truetype(path, px)
+    return _fonts[(path, px)]
 
 
 class Canvas:
@@ -54,12 +61,12 @@ class Canvas:
         self.d.arc(self._b(box), start, end, fill=fill, width=int(width * SS))
 
     def text(self, cx, cy, s, px, fill=(255, 255, 255, 255), stroke=None, stroke_w=0):
-        f = font(px * SS)
+        f = font(px * SS, s)
         self.d.text((cx * SS, cy * SS), s, font=f, fill=fill, anchor="mm",
                     stroke_width=int(stroke_w * SS), stroke_fill=stroke)
 
     def fit_text(self, cx, cy, s, max_w, px, **kw):
-        while px > 6 and font(px * SS).getlength(s) > max_w * SS:
+        while px > 6 and font(px * SS, s).getlength(s) > max_w * SS:
             px -= 1
         self.text(cx, cy, s, px, **kw)
 
