@@ -8,7 +8,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 sys.dont_write_bytecode = True
-from gen import sheets, cars, pieces, scenes, popups, races, texts, fonts, effects, sounds  # noqa: E402
+from gen import sheets, cars, pieces, scenes, popups, races, texts, fonts, effects, sounds, spine  # noqa: E402
 
 
 def main():
@@ -37,6 +37,7 @@ def main():
     step("texts", lambda: texts.write(out))
     step("fonts", lambda: fonts.write(out))
     step("effects", lambda: effects.write(out))
+    step("spine", lambda: spine.write(out))
     step("sounds", lambda: sounds.write(out, args.jobs))
     if args.verbose:
         print("total      %.2fs" % (time.time() - t0))

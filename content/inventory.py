@@ -104,7 +104,10 @@ FILES = (["res/Loading.lhplist", "res/SceneGame.lhplist", "res/SceneCar.lhplist"
           "fonts/VuzeziTR.ttf", "fonts/ru.ttf", "fonts/chi2.ttf", "fonts/jap.ttf", "fonts/Ko.ttf", "fonts/Not.otf"]
          + r("PART/PEffect-%d.plist", 2, 14) + r("res/hd/Texture%d.png", 1, 6)
          + ["res/hd/SpriteSheet%d.%s" % (n, e) for n in range(1, 17) for e in ("plist", "png")]
+         + ["Spine/%s.%s" % (n, e) for n in ("logo", "skeleton", "win2") for e in ("json", "atlas", "png")]
          + SOUNDS)
+
+SKELETON_ANIMATIONS = {"logo": ["animation"], "skeleton": ["LR2", "nitro", "nitro2"], "win2": ["animation"]}
 
 ASSETS = (r("W1S%d", 1, 258) + r("Start%d", 1, 8) + ["T1", "T2", "T3", "DieS1", "BG3"] + r("Car-%d", 1, 33)
           + r("Poli-%d", 1, 6) + ["MapMP%dA" % n for n in (1, 3, 5, 6, 7, 8, 9, 10)]

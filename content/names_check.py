@@ -191,9 +191,47 @@ def check(out):
         same = [k for k in keys if s.get(k) == en.get(k) and not k.startswith("carName")]
         if len(same) > len(keys) // 10:
             errs.append("%s: %d texts are English copies" % (sfile, len(same)))
+    for name, anims in inv.SKELETON_ANIMATIONS.items():
+        errs += check_skeleton(out, name, anims)
     cc = load(os.path.join(out, "data/ColorCars.plist"))
     for c in inv.SKINS:
         for s in range(1, inv.SKINS[c] + 1):
             if "%d.%d" % (c, s) not in cc:
                 errs.append("ColorCars: no %d.%d" % (c, s))
+    return errs
+
+
+def check_skeleton(out, name, anims):
+    import json
+    from PIL import Image
+    errs = []
+    base = os.path.join(out, "Spine", name)
+    try:
+        lines = [l.split() for l in open(base + ".atlas", encoding="utf-8")
+                 if l.strip() and not l.startswith("#")]
+        page = Image.open(os.path.join(out, "Spine", lines[0][0]))
+        regions = {}
+        for l in lines[1:]:
+            x, y, w, h = (int(v) for v in l[1:5])
+            regions[l[0]] = (w, h)
+            if x < 0 or y < 0 or x + w > page.width or y + h > page.height:
+                errs.append("%s.atlas: region %s outside the page" % (name, l[0]))
+        skel = json.load(open(base + ".json", encoding="utf-8"))
+    except (OSError, ValueError, IndexError) as e:
+        return ["%s: %s" % (name, e)]
+    bones = set()
+    for b in skel["bones"]:
+        if b is not skel["bones"][0] and b.get("parent") not in bones:
+            errs.append("%s: bone %s has no earlier parent" % (name, b["name"]))
+        bones.add(b["name"])
+    for s in skel.get("slots", []):
+        if s["bone"] not in bones:
+            errs.append("%s: slot %s on unknown bone" % (name, s["name"]))
+    for slot, atts in skel.get("attachments", {}).items():
+        for an, a in atts.items():
+            if a.get("region", an) not in regions:
+                errs.append("%s: attachment %s names no region" % (name, an))
+    for a in anims:
+        if a not in skel.get("animations", {}):
+            errs.append("%s: no animation %s" % (name, a))
     return errs
