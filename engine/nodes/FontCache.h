@@ -1,0 +1,38 @@
+// FontCache: open TrueType/OpenType fonts, one per (resolved path, pixel size), shared by
+// every label. Initialises SDL_ttf on first use. A font that fails to open is logged once
+// per path and remembered, so a label with a missing font costs nothing per frame.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace eng {
+
+class FontCache {
+public:
+    static FontCache* getInstance();
+    // Closes every font (tests, shutdown). SDL_ttf itself stays initialised.
+    static void destroyInstance();
+
+    // Null when the file is missing, unreadable or not a font (logged once per path).
+    TTF_Font* getFont(const std::string& fontFile, int pixelSize);
+    size_t getFontCount() const { return fonts_.size(); }
+    // Whether the installed SDL_ttf shapes text (HarfBuzz): needed for Arabic joining and
+    // right-to-left order.
+    bool canShapeText() const { return shaping_; }
+
+private:
+    FontCache();
+    ~FontCache();
+
+    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::set<std::string> failed_;
+    bool ready_ = false;
+    bool shaping_ = false;
+};
+
+}  // namespace eng
