@@ -212,11 +212,13 @@ class Piece:
         return n
 
     def speed_strip(self, x, y, rot):
+        # the zone's rectangle ignores rotation, so it is sized upright and only the decal turns
         a = math.radians(rot)
         self.decal("speedstrip", x, y, rot=rot)
-        self.add(Node("LHNode", "SpeedZone", at=(x, y), size=(120, 240), rot=rot,
+        size = (120, 240) if rot % 180 == 0 else (240, 120)
+        self.add(Node("LHNode", "SpeedZone", at=(x, y), size=size,
                       subclassNodeType="ObjectGravity",
-                      **gravity_info(0, math.sin(a), math.cos(a))))
+                      **gravity_info(0, round(math.sin(a), 6), round(math.cos(a), 6))))
 
     def fan(self, x, y):
         n = sprite("fan", "fan", at=(x, y), tags=["FAN", "CRASH", "TILE"], z=6,

@@ -133,8 +133,9 @@ def coin_map(out, n):
     s = p.spot(130, avoid_roads=False)
     if s:
         a = r.choice([0, 90, 180, 270])
-        p.add(node("GRAVITYNODE", at=s, size=(120, 240), rot=a, tags=["GRAVITYNODE"],
-                   **gravity_info(12, math.sin(math.radians(a)), math.cos(math.radians(a)))))
+        p.add(node("GRAVITYNODE", at=s, size=(120, 240) if a % 180 == 0 else (240, 120),
+                   tags=["GRAVITYNODE"],
+                   **gravity_info(12, round(math.sin(math.radians(a)), 6), round(math.cos(math.radians(a)), 6))))
         p.decal("speedstrip", s[0], s[1], rot=a)
         p.reserve(s[0], s[1], 130)
     s = p.spot(90, avoid_roads=False)

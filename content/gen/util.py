@@ -11,10 +11,10 @@ def num(v):
         return "1" if v else "0"
     if isinstance(v, int):
         return str(v)
-    r = round(float(v), 5)
+    r = round(float(v), 6)
     if r == int(r):
         return str(int(r))
-    s = ("%.5f" % r).rstrip("0").rstrip(".")
+    s = ("%.6f" % r).rstrip("0").rstrip(".")
     return "0" if s == "-0" else s
 
 
