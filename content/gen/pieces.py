@@ -229,8 +229,8 @@ class Piece:
     def door_gate(self, y):
         """A wall across the piece with a sliding door; a button before it opens it."""
         group = self.add(node("DoorGroup", at=(0, 0), size=(0, 0)))
-        gap_x = self.r.choice([2, 3]) * TILE
-        for x in range(80, S, 160):
+        gap_x = self.r.choice([2, 3]) * TILE * self.W / S
+        for x in range(80, int(self.W), 160):
             if abs(x - gap_x) < 170:
                 continue
             group.add(sprite("wall", "barrier", at=(x, y),
@@ -252,7 +252,7 @@ class Piece:
         group.add(sprite("BUTTONDOOR", "exdliss-3_0017_Layer-46", at=(gap_x, y - 170),
                          tags=["BUTTONDOOR"], z=4, nodePhysics=static_body(1, restitution=0.0)))
         self.reserve(gap_x, y, 0)
-        for x in range(0, S, 120):
+        for x in range(0, int(self.W), 120):
             self.reserve(x, y, 60)
         self.reserve(gap_x, y - 170, 60)
 

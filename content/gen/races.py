@@ -7,7 +7,7 @@ from .pieces import Piece, TILE, static_body, gravity_info
 
 RACING = {1: (10, 12, 0), 4: (9, 14, 1), 5: (12, 11, 2), 6: (11, 15, 3), 11: (10, 10, 4)}
 COINS = {2: (10, 10), 3: (9, 11), 7: (10, 12), 8: (12, 10), 9: (11, 11), 10: (10, 13)}
-BAND = 1.5 * TILE
+BAND = 2 * TILE
 
 
 def _ground(p, cols, rows, road):
