@@ -1,0 +1,222 @@
+// The GLES backend itself: colour layers, batching into draw calls, the design-to-viewport
+// projection, blend modes, texture life, custom commands and frame capture.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "RenderTestFixture.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/sprites/Sprite.h"
+
+using namespace eng;
+
+namespace {
+
+const Color4B kWhite(255, 255, 255, 255);
+const Color4B kRed(255, 0, 0, 255);
+const Color4B kBlue(0, 0, 255, 255);
+const Color4B kBlack(0, 0, 0, 255);
+
+class GLESBackendTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        root_ = Node::create();
+    }
+    Node* root_ = nullptr;
+};
+
+TEST_F(GLESBackendTest, ColourLayerFillsTheWindowByDefault) {
+    LayerColor* layer = LayerColor::create(Color4B(0, 0, 255, 255));
+    root_->addChild(layer);
+    render(root_);
+    EXPECT_EQ(countPixels(0, 0, 128, 128, [](const Color4B& c) { return RenderTest::near(c, kBlue); }), 128 * 128);
+}
+
+TEST_F(GLESBackendTest, ColourLayerOpacityAndSize) {
+    struct Case {
+        Color4B color;
+        Size size;
+        Color4B expected;
+    } cases[] = {
+        {Color4B(255, 0, 0, 255), Size(30, 20), kRed},
+        {Color4B(255, 0, 0, 128), Size(30, 20), Color4B(128, 0, 0, 255)},
+        {Color4B(255, 255, 255, 64), Size(30, 20), Color4B(64, 64, 64, 255)},
+        {Color4B(255, 0, 0, 0), Size(30, 20), kBlack},
+    };
+    for (const Case& c : cases) {
+        root_->removeAllChildren();
+        LayerColor* layer = LayerColor::create(c.color, c.size.width, c.size.height);
+        layer->setPosition(Vec2(10, 40));
+        root_->addChild(layer);
+        render(root_);
+        SCOPED_TRACE(testing::Message() << "alpha " << int(c.color.a));
+        EXPECT_TRUE(nearRGB(pixel(10, 40), c.expected));
+        EXPECT_TRUE(nearRGB(pixel(39, 59), c.expected));
+        EXPECT_TRUE(near(pixel(40, 59), kBlack));
+        EXPECT_TRUE(near(pixel(39, 60), kBlack));
+    }
+}
+
+TEST_F(GLESBackendTest, SpritesOfOneAtlasInARowTakeOneDrawCall) {
+    Texture2D* atlasA = makeSolidTexture(16, 16, kRed);
+    Texture2D* atlasB = makeSolidTexture(16, 16, kBlue);
+    struct Case {
+        const char* pattern;  // one letter per sprite, in draw order
+        unsigned int drawCalls;
+    } cases[] = {
+        {"AAAAAAAAAAAAAAAAAAAA", 1},
+        {"ABABABABAB", 10},
+        {"AAABBBAA", 3},
+        {"A", 1},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        root_->removeAllChildren();
+        int i = 0;
+        for (const char* p = c.pattern; *p; ++p, ++i) {
+            // Sprites of the same texture but from different nodes (and rectangles).
+            Sprite* s = Sprite::createWithTexture(*p == 'A' ? atlasA : atlasB, Rect(0, 0, 8 + (i % 3) * 4, 8));
+            s->setPosition(Vec2(6.0f + 6.0f * i, 64));
+            root_->addChild(s);
+        }
+        render(root_);
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(backend().getLastDrawCalls(), c.drawCalls);
+        EXPECT_EQ(Director::getInstance()->getRenderer()->getLastDrawCalls(), c.drawCalls);
+    }
+    // A different blend splits a run too.
+    root_->removeAllChildren();
+    for (int i = 0; i < 3; ++i) {
+        Sprite* s = Sprite::createWithTexture(atlasA);
+        if (i == 1) s->setBlendFunc(BlendFunc::additive());
+        root_->addChild(s);
+    }
+    render(root_);
+    EXPECT_EQ(backend().getLastDrawCalls(), 3u);
+}
+
+TEST_F(GLESBackendTest, BlendModesMapToGL) {
+    struct Case {
+        BlendFunc blend;
+        Color4B source;  // the sprite's texel, premultiplied
+        Color4B expected;  // over a (0, 0, 255) background
+    } cases[] = {
+        {BlendFunc::alphaPremultiplied(), Color4B(128, 0, 0, 128), Color4B(128, 0, 127, 255)},
+        {BlendFunc::additive(), Color4B(255, 0, 0, 255), Color4B(255, 0, 255, 255)},
+        {BlendFunc::disable(), Color4B(128, 0, 0, 128), Color4B(128, 0, 0, 255)},
+        {BlendFunc{BlendFactor::DstColor, BlendFactor::Zero}, Color4B(255, 255, 128, 255), Color4B(0, 0, 128, 255)},
+    };
+    for (const Case& c : cases) {
+        root_->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(makeSolidTexture(8, 8, c.source));
+        s->setBlendFunc(c.blend);
+        s->setPosition(Vec2(64, 64));
+        root_->addChild(s);
+        render(root_, Color4F(kBlue));
+        const Color4B got = pixel(64, 64);
+        EXPECT_TRUE(nearRGB(got, c.expected)) << int(got.r) << " " << int(got.g) << " " << int(got.b);
+    }
+}
+
+TEST_F(GLESBackendTest, DesignSizeMapsOntoTheViewportAndBarsStayBlack) {
+    // A 64 × 32 design letterboxed into the 128 × 128 surface: rows 32-95.
+    backend().setViewport(Rect(0, 32, 128, 64));
+    LayerColor* layer = LayerColor::create(kWhite, 64, 32);
+    root_->addChild(layer);
+    LayerColor* corner = LayerColor::create(kRed, 8, 8);  // design (56, 24) to the top-right
+    corner->setPosition(Vec2(56, 24));
+    root_->addChild(corner);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->setClearColor(Color4F(0, 0, 1, 1));
+    renderer->beginFrame();
+    renderer->setDesignSize(Size(64, 32));
+    root_->visit(renderer, AffineTransform::identity(), 0);
+    renderer->endFrame();
+    EXPECT_TRUE(near(pixel(0, 32), kWhite));
+    EXPECT_TRUE(near(pixel(127, 95), kRed));
+    EXPECT_TRUE(near(pixel(112, 80), kRed));  // design (56, 24) × 2, then + 32 rows
+    EXPECT_TRUE(near(pixel(111, 80), kWhite));
+    EXPECT_TRUE(near(pixel(64, 31), kBlack));
+    EXPECT_TRUE(near(pixel(64, 96), kBlack));
+    // Nothing drawn: the design area takes the clear colour, the bars stay black.
+    renderer->beginFrame();
+    renderer->endFrame();
+    EXPECT_TRUE(near(pixel(64, 64), kBlue));
+    EXPECT_TRUE(near(pixel(64, 10), kBlack));
+}
+
+TEST_F(GLESBackendTest, TexturesUploadOnFirstUseAndGoWhenTheEngineDropsThem) {
+    EXPECT_EQ(backend().getUploadedTextureCount(), 0u);
+    {
+        auto* texture = new Texture2D();
+        const std::vector<uint8_t> red = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+        ASSERT_TRUE(texture->initWithData(red.data(), 2, 2, true, 1.0f));
+        Sprite* s = Sprite::createWithTexture(texture);
+        texture->release();  // the sprite holds it now
+        s->setScale(8.0f);
+        s->setPosition(Vec2(64, 64));
+        root_->addChild(s);
+        render(root_);
+        EXPECT_EQ(backend().getUploadedTextureCount(), 1u);
+        EXPECT_TRUE(near(pixel(64, 64), kRed));
+        // New pixels under the same texture are uploaded again.
+        const std::vector<uint8_t> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+        ASSERT_TRUE(texture->initWithData(blue.data(), 2, 2, true, 1.0f));
+        render(root_);
+        EXPECT_TRUE(near(pixel(64, 64), kBlue));
+        EXPECT_EQ(backend().getUploadedTextureCount(), 1u);
+        root_->removeAllChildren();
+    }
+    AutoreleasePool::getInstance().clear();  // the sprite goes, and its texture with it
+    EXPECT_EQ(backend().getUploadedTextureCount(), 0u);
+}
+
+TEST_F(GLESBackendTest, CustomCommandsRunInOrderWithTheBackend) {
+    std::vector<int> order;
+    RenderBackend* seen = nullptr;
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->beginFrame();
+    renderer->setDesignSize(Size(128, 128));
+    Vertex quad[4];
+    const Vec2 corners[4] = {{0, 0}, {128, 0}, {0, 128}, {128, 128}};
+    for (int i = 0; i < 4; ++i) {
+        quad[i].position = corners[i];
+        quad[i].color = kRed;
+    }
+    renderer->addCustom([&](RenderBackend& b) {
+        seen = &b;
+        order.push_back(1);
+    });
+    renderer->addQuad(nullptr, BlendFunc::alphaPremultiplied(), ShaderKind::PositionColor, quad);
+    renderer->addCustom([&](RenderBackend&) { order.push_back(2); });
+    renderer->endFrame();
+    EXPECT_EQ(seen, &backend());
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(near(pixel(64, 64), kRed));
+}
+
+TEST_F(GLESBackendTest, CaptureGivesTheWholeFrameTopRowFirstAndOpaque) {
+    LayerColor* top = LayerColor::create(Color4B(255, 0, 0, 128), 128, 10);
+    top->setPosition(Vec2(0, 118));
+    root_->addChild(top);
+    render(root_);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(backend().captureFrame(w, h, rgba));
+    ASSERT_EQ(w, 128);
+    ASSERT_EQ(h, 128);
+    ASSERT_EQ(rgba.size(), 128u * 128u * 4u);
+    EXPECT_NEAR(rgba[0], 128, 2);  // first pixel: the top-left, under the red band
+    EXPECT_EQ(rgba[3], 255);
+    const size_t last = rgba.size() - 4;
+    EXPECT_EQ(rgba[last], 0);
+    EXPECT_EQ(rgba[last + 3], 255);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(backend().readPixels(120, 120, 16, 16, out));
+    EXPECT_FALSE(backend().readPixels(-1, 0, 1, 1, out));
+}
+
+}  // namespace
