@@ -169,6 +169,30 @@ def check(out):
                        "MessageF": ["Banner", "Yes", "Exit", "RateN"]}
         for n in popup_needs.get(a, []):
             need(n)
+    scene_needs = {"res/Loading.lhplist": ["UntitledTexturedShape"],
+                   "res/SceneGame.lhplist": ["Camera", "tNote2", "Title", "Misson1", "Misson2", "Miss1Loading",
+                                             "Miss2Loading", "Miss1Tick", "Miss2Tick", "TextureBW"],
+                   "res/SceneCar.lhplist": ["Banner", "BUYC", "BUYC1", "Play", "MultiP", "EvPlay", "Shop", "BG"],
+                   "res/Garage.lhplist": ["l1", "l2", "l3", "buy1", "Buy2", "Back", "upgrade", "name"],
+                   "res/SceneGameMP.lhplist": ["TextureBW", "Camera"]}
+    for path, needs in scene_needs.items():
+        root = load(os.path.join(out, path))
+        if not root.get("devices"):
+            errs.append("%s: no devices" % path)
+        found = {}
+        for d, _p in walk(root.get("children")):
+            found[d.get("name")] = d
+            if d.get("nodeType") == "LHSprite" and d.get("spriteName") not in frames:
+                errs.append("%s: sprite %s names missing frame %s" % (path, d.get("name"), d.get("spriteName")))
+        types = {d.get("nodeType") for d in found.values()}
+        if "LHUINode" not in types or "LHGameWorldNode" not in types:
+            errs.append("%s: needs a game world and a UI node" % path)
+        for n in needs:
+            if n not in found:
+                errs.append("%s: no node %s" % (path, n))
+        for n in ("Misson1", "Misson2"):
+            if n in needs and float(found.get(n, {}).get("alpha", 255)) != 0:
+                errs.append("%s: %s must start transparent" % (path, n))
     # texts
     keys = inv.text_keys()
     for sfile, mfile in LANG_FILES:

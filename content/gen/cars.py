@@ -10,12 +10,12 @@ SKINS = {9: 1, 10: 1, 4: 2, 8: 2, 11: 2, 23: 2, 25: 2,
          5: 4, 12: 4, 16: 4, 22: 4, 30: 4, 33: 4, 2: 5, 6: 5, 17: 5, 21: 6, 29: 6, 13: 7, 3: 15}
 CARS = list(range(1, 34))
 
-# body style, size (w, h) of the run frame
-STYLES = ["sedan", "sport", "muscle", "van", "pickup", "formula", "buggy", "hatch", "suv",
-          "coupe", "taxi", "limo"]
-STYLE_OF = {c: STYLES[(c * 5 + c // 4) % len(STYLES)] for c in CARS}
-STYLE_OF.update({4: "buggy", 9: "sport", 14: "formula", 15: "muscle", 17: "sport",
-                 25: "coupe", 26: "hatch", 33: "truck", 10: "suv", 16: "limo"})
+# body style of each car; with the decoration below no two cars look alike
+STYLE_OF = dict(enumerate(
+    ["sedan", "sport", "muscle", "buggy", "hatch", "coupe", "van", "pickup", "sport", "suv", "taxi",
+     "sedan", "coupe", "formula", "muscle", "limo", "sport", "coupe", "pickup", "hatch", "van",
+     "buggy", "sedan", "suv", "coupe", "hatch", "formula", "muscle", "taxi", "sport", "van", "suv",
+     "truck"], 1))
 SIZE = {"sedan": (44, 84), "sport": (42, 80), "muscle": (46, 86), "van": (46, 88),
         "pickup": (46, 90), "formula": (38, 84), "buggy": (42, 72), "hatch": (42, 74),
         "suv": (48, 88), "coupe": (42, 80), "taxi": (44, 84), "limo": (44, 104),
@@ -57,7 +57,10 @@ def _car_drawer(car, skin, frame=1, scale=1.0, trailer=False):
     col = skin_color(car, skin) + (255,)
     style = "trailer" if trailer else STYLE_OF[car]
     r = util.rng("car", car, skin)
-    stripe = (car % 3 == 0) or style in ("muscle", "sport", "formula")
+    deco = car % 4            # 0 plain, 1 twin stripes, 2 wide stripe, 3 roundel
+    spoiler = car % 3 == 0
+    two_tone = car % 5 in (1, 3)
+    stripe = deco in (1, 2)
     stripe_col = shade(col, 0.7) if sum(col[:3]) < 400 else shade(col, -0.5)
 
     def f(w, h):
@@ -110,13 +113,21 @@ def _car_drawer(car, skin, frame=1, scale=1.0, trailer=False):
                        fill=shade(col, 0.12), radius=4 * k)
                 c.rect((inset + 5 * k, h * (rear - 0.1), w - inset - 5 * k, h * rear),
                        fill=(45, 70, 105, 255), radius=3 * k)
+            if two_tone and style not in ("truck", "buggy", "pickup"):
+                c.rect((inset + 6 * k, h * 0.42, w - inset - 6 * k, h * 0.6), fill=shade(col, -0.45), radius=3 * k)
             if stripe and style not in ("truck", "buggy"):
-                c.rect((w / 2 - 4 * k, top + 1 * k, w / 2 - 1.5 * k, bot - 3 * k), fill=stripe_col)
-                c.rect((w / 2 + 1.5 * k, top + 1 * k, w / 2 + 4 * k, bot - 3 * k), fill=stripe_col)
+                if deco == 1:
+                    c.rect((w / 2 - 4 * k, top + 1 * k, w / 2 - 1.5 * k, bot - 3 * k), fill=stripe_col)
+                    c.rect((w / 2 + 1.5 * k, top + 1 * k, w / 2 + 4 * k, bot - 3 * k), fill=stripe_col)
+                else:
+                    c.rect((w / 2 - 5 * k, top + 1 * k, w / 2 + 5 * k, bot - 3 * k), fill=stripe_col)
+            if deco == 3 and style not in ("truck",):
+                c.circle(w / 2, h * 0.52, 6.5 * k, fill=(250, 250, 250, 255))
+                c.text(w / 2, h * 0.52, str(car), 7 * k, fill=(20, 20, 20, 255))
+            if spoiler and style not in ("truck", "van", "buggy"):
+                c.rect((inset - 1 * k, bot - 6 * k, w - inset + 1 * k, bot - 2.5 * k), fill=shade(col, -0.55), radius=1.5 * k)
             if style == "taxi":
                 c.rect((w / 2 - 7 * k, h * 0.47, w / 2 + 7 * k, h * 0.53), fill=(250, 250, 250, 255), radius=2 * k)
-            if style in ("sport", "muscle", "coupe") or car % 4 == 1:
-                c.rect((inset, bot - 5 * k, w - inset, bot - 1 * k), fill=shade(col, -0.5), radius=2 * k)
             # headlights and tail lights
             c.rect((inset + 2 * k, top, inset + 8 * k, top + 3 * k), fill=(255, 250, 200, 255), radius=1.5 * k)
             c.rect((w - inset - 8 * k, top, w - inset - 2 * k, top + 3 * k), fill=(255, 250, 200, 255), radius=1.5 * k)
