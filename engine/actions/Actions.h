@@ -19,6 +19,8 @@
 #include "engine/actions/FlipX.h"
 #include "engine/actions/JumpBy.h"
 #include "engine/actions/MoveBy.h"
+#include "engine/actions/ProgressFromTo.h"
+#include "engine/actions/ProgressTo.h"
 #include "engine/actions/Repeat.h"
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/RotateBy.h"
