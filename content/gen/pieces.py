@@ -50,14 +50,21 @@ class Piece:
                 return False
         return True
 
+    def on_road(self, x, y, rad):
+        """Whether a circle touches a road cell (a tile's road runs its whole width)."""
+        for cx in {int((x - rad) // TILE), int(x // TILE), int((x + rad) // TILE)}:
+            for cy in {int((y - rad) // TILE), int(y // TILE), int((y + rad) // TILE)}:
+                if (cx, cy) in self.road_cells:
+                    return True
+        return False
+
     def reserve(self, x, y, rad):
         self.busy.append((x, y, rad))
 
     def spot(self, rad, tries=40, avoid_roads=True):
         for _ in range(tries):
             x, y = self.r.uniform(rad, self.W - rad), self.r.uniform(rad, self.H - rad)
-            cell = (int(x // TILE), int(y // TILE))
-            if avoid_roads and cell in self.road_cells:
+            if avoid_roads and self.on_road(x, y, rad):
                 continue
             if self.free(x, y, rad):
                 return x, y
@@ -324,6 +331,7 @@ def run_piece(out, key, seed, diff, extras=True):
         if s:
             f = r.choice(["pond-1", "pond-2", "pond-3", "sandpatch-1", "sandpatch-2", "sandpatch-3"])
             p.decal(f, s[0], s[1], rot=r.choice([0, 90, 180, 270]))
+            p.reserve(s[0], s[1], 170)
     # coins along the roads, then arcs and lines on open ground
     for c in vroads:
         x = c * TILE + TILE / 2 + r.choice([-40, 0, 40])
@@ -388,16 +396,17 @@ def run_piece(out, key, seed, diff, extras=True):
         if s:
             p.speed_strip(s[0], s[1], r.choice([0, 90, 180, 270]))
             p.reserve(s[0], s[1], 130)
-    if extras and diff >= 2 and r.random() < 0.25:
-        y = r.uniform(S * 0.3, S * 0.7)
-        pts = [(r.uniform(200, S - 200), y) for _ in range(3)]
-        pts = [(x, y + r.uniform(-250, 250)) for x, y in pts]
-        if all(p.free(x, y, 30) for x, y in pts):
-            p.patrol(pts)
+    if extras and diff >= 2 and r.random() < 0.3:
+        for _ in range(8):
+            y = r.uniform(S * 0.3, S * 0.7)
+            pts = [(r.uniform(200, S - 200), y + r.uniform(-250, 250)) for _ in range(3)]
+            if all(p.free(x, y, 30) for x, y in pts):
+                p.patrol(pts)
+                break
     if extras and diff >= 1 and r.random() < 0.25:
-        s = p.spot(140)
+        s = p.spot(110, tries=80)
         if s:
-            p.police_post(*s)
+            p.police_post(s[0] - 30, s[1] + 20)
     if extras and diff >= 2 and r.random() < 0.12:
         y = S * 0.75
         if p.free(S / 2, y, 0):
