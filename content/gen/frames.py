@@ -347,7 +347,7 @@ def build():
         F("Banner-%d" % i, 12, 120, 120, icon(["home", "share", "star", "gift", "video"][i - 1], WHITE, BLUE))
     F("SliderBox", 12, 420, 60, panel((0, 0, 0, 120), radius=20))
     # ---- sheet 13: ground -----------------------------------------------------------------
-    for kind in ("grass", "sand", "asphalt", "dirt"):
+    for kind in ("grass", "sand", "asphalt", "dirt", "snow"):
         F("ground-%s" % kind, 13, 256, 256, ta.ground(kind))
     F("road-v", 13, 256, 256, ta.road("v"))
     F("road-x", 13, 256, 256, ta.road("x"))

@@ -307,10 +307,10 @@ def _difficulty(k):
     return 3
 
 
-def run_piece(out, key, seed, diff, extras=True):
+def run_piece(out, key, seed, diff, extras=True, base=None):
     p = Piece(key, seed)
     r = p.r
-    base = r.choices(["grass", "sand", "dirt", "asphalt"], [6, 3, 2, 1])[0]
+    base = base or r.choices(["grass", "sand", "dirt", "asphalt"], [6, 3, 2, 1])[0]
     pattern = r.choice(["v", "h", "x", "xx", "none", "v2"])
     vroads = {"v": [r.randint(1, 4)], "x": [r.randint(1, 4)], "xx": [1, 4], "v2": [1, 4]}.get(pattern, [])
     hroads = {"h": [r.randint(1, 4)], "x": [r.randint(1, 4)], "xx": [2]}.get(pattern, [])
@@ -485,8 +485,10 @@ def police_asset(out, n):
 def write(out):
     for k in range(1, 259):
         run_piece(out, "W1S%d" % k, k, _difficulty(k)).write(out)
+    # first pieces by car theme: 1-3 winter (car 14), 4-5 desert (cars 4, 10), 6-8 autumn
     for k in range(1, 9):
-        run_piece(out, "Start%d" % k, 1000 + k, 0, extras=False).write(out)
+        base = "snow" if k <= 3 else "sand" if k <= 5 else "dirt"
+        run_piece(out, "Start%d" % k, 1000 + k, 0, extras=False, base=base).write(out)
     run_piece(out, "DieS1", 2000, 0, extras=False).write(out)
     for t in ("T1", "T2", "T3"):
         tutorial(out, t)

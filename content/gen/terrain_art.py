@@ -23,7 +23,8 @@ def _noise(c, w, h, col, seed, n=90, rmax=6):
 
 def ground(kind):
     def f(w, h):
-        col = {"grass": GRASS, "sand": SAND, "asphalt": ASPHALT, "dirt": (150, 110, 70, 255)}[kind]
+        col = {"grass": GRASS, "sand": SAND, "asphalt": ASPHALT, "dirt": (150, 110, 70, 255),
+               "snow": (232, 238, 246, 255)}[kind]
         c = Canvas(w, h, bg=col)
         # noise that wraps: mirror the dots near the edges
         r = util.rng("ground", kind)
