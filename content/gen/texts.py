@@ -83,6 +83,8 @@ def mission_text(m, lang):
 
 
 def write(out):
+    # the remote version document, for a local server: "v" must be "1.00v" for races to open
+    util.write_text(out + "/data/Data.json", '{"v": "1.00v"}\n')
     for lang, (sfile, mfile) in enumerate(LANG_FILES):
         util.write_plist("%s/%s" % (out, sfile), [strings(lang)])
         entries = [{"T1": mission_text(a, lang), "T2": mission_text(b, lang)} for a, b in MISSIONS]
