@@ -135,6 +135,17 @@ def part_icon(i):
     return f
 
 
+def checker_icon(w, h):
+    c = Canvas(w, h)
+    c.rect((2, 2, w - 2, h - 2), fill=WHITE, radius=6)
+    n = 4
+    for i in range(n):
+        for j in range(n):
+            if (i + j) % 2 == 0:
+                c.rect((4 + i * (w - 8) / n, 4 + j * (h - 8) / n, 4 + (i + 1) * (w - 8) / n, 4 + (j + 1) * (h - 8) / n), fill=BLACK)
+    return c.done()
+
+
 def stamp(text, col):
     def f(w, h):
         c = Canvas(w, h)
@@ -230,7 +241,7 @@ def build():
     F("PickShield", 5, 64, 64, ta.pickup("shield"))
     F("PickMagnet", 5, 64, 64, ta.pickup("magnet"))
     # ---- sheet 6: race --------------------------------------------------------------------
-    F("new-gui-export-5_0002_Layer-8", 6, 700, 100, panel((20, 30, 60, 220), radius=20))
+    F("new-gui-export-5_0002_Layer-8", 6, 110, 110, icon("home", WHITE, RED))
     F("vs", 6, 200, 140, logo("VS", col=RED))
     F("PPP1", 6, 320, 90, button(BLUE, "P1"))
     F("PPP2", 6, 320, 90, button(RED, "P2"))
@@ -239,24 +250,24 @@ def build():
     for i in range(1, 37):
         F("Char_%d" % i, 6, 96, 96, avatar(i, False))
         F("Char_%dS" % i, 6, 96, 96, avatar(i, True))
-    F("new-gui-export-2_0010_Layer-29", 6, 150, 150, digit_badge("3", RED))
-    F("new-gui-export-2_0009_Layer-30", 6, 150, 150, digit_badge("2", ORANGE))
-    F("new-gui-export-2_0008_Layer-31", 6, 150, 150, digit_badge("1", GREEN))
+    F("new-gui-export-2_0010_Layer-29", 6, 300, 120, panel((42, 88, 206, 220), radius=22))
+    F("new-gui-export-2_0009_Layer-30", 6, 300, 120, panel((206, 60, 42, 220), radius=22))
+    F("new-gui-export-2_0008_Layer-31", 6, 200, 90, panel((20, 30, 60, 220), radius=20))
     F("GUI_Coin", 6, 50, 50, coin(GOLD, 1))
-    F("new-gui-export-4_0000_Layer-35", 6, 130, 52, panel((0, 0, 0, 150), radius=14))
+    F("new-gui-export-4_0000_Layer-35", 6, 56, 56, checker_icon)
     F("p2Arrow", 6, 60, 60, icon("arrow", RED))
-    for i, t in enumerate(("READY", "SET", "GO!"), 1):
-        F("text-%d" % i, 6, 300, 100, logo(t, col=[ORANGE, GOLD, GREEN][i - 1]))
+    for i in (1, 2, 3):
+        F("text-%d" % i, 6, 180, 180, digit_badge(str(i), [GREEN, GOLD, RED][i - 1]))
     for i in range(1, 8):
         F("LoadingWir-%d" % i, 6, 110, 110, wheel_frame(i, 7, ORANGE))
         F("clock-%d" % i, 6, 76, 76, clock_frame(i))
-    F("new-gui-export-5_0001_Layer-9", 6, 500, 150, logo("YOU WIN", col=GREEN))
-    F("new-gui-export-5_0000_Layer-10", 6, 500, 150, logo("YOU LOSE", col=RED))
-    F("new-gui-export-3_0002_Layer-14", 6, 300, 90, button(GREEN, "+"))
-    F("new-gui-export-3_0003_Layer-102-copy-4", 6, 300, 90, panel((0, 0, 0, 140), radius=16))
-    F("new-gui-export-3_0004_Layer-13", 6, 300, 90, button(BLUE, "▶"))
-    F("new-gui-export-3_0005_Layer-113-copy", 6, 300, 90, panel((255, 255, 255, 60), radius=16))
-    F("new-gui-export-3_0006_Layer-12", 6, 300, 90, button(ORANGE, "⌂"))
+    F("new-gui-export-5_0001_Layer-9", 6, 110, 110, icon("share", WHITE, BLUE))
+    F("new-gui-export-5_0000_Layer-10", 6, 110, 110, icon("star", WHITE, PURPLE))
+    F("new-gui-export-3_0002_Layer-14", 6, 300, 90, button(GOLD, "", lambda c, w, h: art.coin_icon(c, h * 0.55, h / 2, h * 0.32)))
+    F("new-gui-export-3_0003_Layer-102-copy-4", 6, 440, 110, panel((90, 30, 30, 220), radius=20))
+    F("new-gui-export-3_0004_Layer-13", 6, 440, 110, panel((30, 90, 40, 220), radius=20))
+    F("new-gui-export-3_0005_Layer-113-copy", 6, 620, 200, logo("WIN", col=GREEN))
+    F("new-gui-export-3_0006_Layer-12", 6, 620, 200, logo("LOSE", col=RED))
     for i in range(1, 20):
         F("unboxing-%d" % i, 6, 200, 200, gift_box(7, min(1.0, i / 12.0)))
     F("CheckFlag", 6, 200, 40, ta.flag())
@@ -310,11 +321,11 @@ def build():
     F("GarageBanner", 7, 750, 300, panel((20, 30, 60, 200), radius=30))
     # ---- sheet 8: game over, rewards, small popups --------------------------------------
     F("HighScoreStanp", 8, 200, 200, stamp("BEST", RED))
-    F("new-gui-export-6_0001_Layer-72", 8, 500, 110, panel((250, 196, 40, 230), radius=22))
-    F("new-gui-export-2_0001_Layer-23", 8, 300, 300, glow((255, 230, 120)))
+    F("new-gui-export-6_0001_Layer-72", 8, 250, 90, button(PURPLE, "", lambda c, w, h: None))
+    F("new-gui-export-2_0001_Layer-23", 8, 300, 100, button(GREEN, "x2"))
     F("dotEP", 8, 24, 24, icon("dot", WHITE))
-    F("new-gui-export-4_0023_Layer-28", 8, 240, 90, button(GREEN, "x2"))
-    F("new-gui-export_0019_Layer-31-copy-7", 8, 240, 90, button(PURPLE, "", lambda c, w, h: None))
+    F("new-gui-export-4_0023_Layer-28", 8, 420, 60, bar((20, 20, 30, 255)))
+    F("new-gui-export_0019_Layer-31-copy-7", 8, 400, 40, bar(GOLD))
     F("GUI-export_0032_Layer-38", 8, 90, 90, icon("share", WHITE, BLUE))
     for i in range(1, 14):
         F("Box-%d" % i, 8, 150, 150, gift_box(i, 0.0 if i < 8 else (i - 7) / 6.0))
