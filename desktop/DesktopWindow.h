@@ -1,0 +1,88 @@
+// DesktopWindow: the GL side of the desktop host. Opens an SDL window (or, headless, an
+// offscreen surface with real pixels), installs the GLES backend and a view, keeps the
+// design resolution letterboxed at any window size, turns the mouse into one touch and
+// SDL touches into multi-touch, Esc and Backspace into the back key, minimise/restore into
+// background/foreground, and closing the window into a clean end of the frame loop.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+
+namespace eng {
+class Application;
+class GLESRenderBackend;
+class GLESSurface;
+class Touch;
+}  // namespace eng
+union SDL_Event;
+
+class DesktopWindow {
+public:
+    // Portrait like the game's 750 × 1334 design, and fits a 1080-pixel-high screen.
+    static constexpr int kDefaultWidth = 450;
+    static constexpr int kDefaultHeight = 800;
+
+    DesktopWindow();
+    // Uninstalls the backend from the director, then closes the surface.
+    ~DesktopWindow();
+    DesktopWindow(const DesktopWindow&) = delete;
+    DesktopWindow& operator=(const DesktopWindow&) = delete;
+
+    // width/height: window size (offscreen: pixels). False, with error() set, when no
+    // GL surface could be made; nothing is installed then.
+    bool open(bool offscreen, int width, int height);
+    const std::string& error() const { return error_; }
+    bool isOffscreen() const;
+
+    // Handles every pending window event. The application gets background/foreground.
+    void pollEvents(eng::Application* app);
+    // Blocks up to ms for the next event (while the frame loop is stopped).
+    void waitEvents(eng::Application* app, int ms);
+    // Before a frame: viewport and view frame size for the window's size now.
+    void updateLayout();
+    // After a frame: optionally keep its pixels for a screenshot, then show it.
+    void present(bool capture);
+    // Writes the last captured frame as PNG; false (one line on stderr) when there is none.
+    bool writeScreenshot(const std::string& path) const;
+
+    // The last captured frame, RGBA8 top row first (empty before any capture).
+    const std::vector<uint8_t>& getCapture(int& width, int& height) const {
+        width = captureWidth_;
+        height = captureHeight_;
+        return capture_;
+    }
+    const eng::Rect& getArea() const { return area_; }
+
+    unsigned int getLastDrawCalls() const;
+    unsigned long long getFramesDrawn() const;
+    std::string describe() const;  // "gles offscreen (llvmpipe …)"
+
+    // The largest rectangle of the design's aspect ratio centred in a w × h surface,
+    // pixels from the bottom-left; the whole surface when design is empty.
+    static eng::Rect letterbox(int width, int height, const eng::Size& design);
+
+private:
+    void handleEvent(const SDL_Event& event, eng::Application* app);
+    // A window position (window units, y down) in design points; false outside the design.
+    bool toDesign(float windowX, float windowY, eng::Vec2& out) const;
+    void dispatchTouch(int code, int id, const eng::Vec2& location);
+
+    std::unique_ptr<eng::GLESSurface> surface_;
+    std::unique_ptr<eng::GLESRenderBackend> backend_;
+    std::string error_;
+    eng::Rect area_;  // where the view's frame sits in the drawable, pixels from the bottom-left
+    int drawableWidth_ = 0;
+    int drawableHeight_ = 0;
+    bool minimized_ = false;
+    bool mouseDown_ = false;
+    std::map<long long, int> fingerIds_;                      // SDL finger → touch id
+    std::map<int, std::unique_ptr<eng::Touch>> touches_;      // touch id → the live touch
+    int captureWidth_ = 0;
+    int captureHeight_ = 0;
+    std::vector<uint8_t> capture_;
+};
