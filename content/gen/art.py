@@ -200,6 +200,17 @@ def icon(kind, col=WHITE, bg=None, label=None):
     return f
 
 
+def glyph(drawer, size=0.8, x=0.5):
+    """A button decoration: another drawer's picture pasted at the button's left or centre."""
+    def f(c, w, h):
+        from PIL import Image
+        from .draw import SS
+        side = int(h * size)
+        img = drawer(side, side).resize((side * SS, side * SS), Image.LANCZOS)
+        c.img.alpha_composite(img, (int((w * x - side / 2) * SS), int((h - side) / 2 * SS)))
+    return f
+
+
 def digit_badge(s, col):
     def f(w, h):
         c = Canvas(w, h)

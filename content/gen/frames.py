@@ -205,10 +205,10 @@ def build():
     for i in range(1, 7):
         F("Mag-%d" % i, 5, 140, 140, bubble((255, 70, 80), i, 2))
         F("MagUP-%d" % i, 5, 100, 100, bubble((255, 200, 60), i + 3, 1))
-    F("new-gui-export-4_0006_Layer-38-copy-2", 5, 130, 84, button(BLUE, "", lambda c, w, h: ta.pickup("shield") and None))
+    F("new-gui-export-4_0006_Layer-38-copy-2", 5, 130, 84, button(BLUE, "", art.glyph(ta.pickup("shield"), x=0.3)))
     F("new-gui-export-4_0004_Layer-2-copy", 5, 26, 72, bar((20, 20, 30, 255)))
     F("new-gui-export-4_0005_Layer-2", 5, 18, 62, bar(GREEN))
-    F("new-gui-export-4_0000_Layer-4", 5, 130, 84, button(RED, "", lambda c, w, h: None))
+    F("new-gui-export-4_0000_Layer-4", 5, 130, 84, button(RED, "", art.glyph(ta.pickup("magnet"), x=0.3)))
     themes = [("Coin-", "CoinL-", GOLD), ("C-3-", "CL-3-", (120, 220, 255, 255)),
               ("C-4-", "CL-4-", (255, 120, 60, 255)), ("C-5-", "CL-5-", (160, 240, 110, 255))]
     for small, large, col in themes:
@@ -273,7 +273,7 @@ def build():
     F("CheckFlag", 6, 200, 40, ta.flag())
     # ---- sheet 7: garage, upgrade scene, shop ------------------------------------------
     g = [("new-gui-export-5_0000_Layer-50", 700, 120, panel((20, 30, 60, 220), radius=24)),
-         ("new-gui-export-6_0000_Layer-54-copy", 240, 90, button(GREEN, "", lambda c, w, h: icon("cart")(w, h) and None)),
+         ("new-gui-export-6_0000_Layer-54-copy", 240, 90, button(GREEN, "", art.glyph(icon("video"), 0.6, 0.2))),
          ("new-gui-export-6_0001_Layer-71-copy", 240, 90, button(BLUE, "")),
          ("new-gui-export-5_0001_Layer-62-copy-2", 300, 60, panel((0, 0, 0, 150), radius=18)),
          ("new-gui-export-6_0016_Layer-62-copy-2", 300, 60, panel((42, 88, 206, 220), radius=18)),
@@ -321,7 +321,7 @@ def build():
     F("GarageBanner", 7, 750, 300, panel((20, 30, 60, 200), radius=30))
     # ---- sheet 8: game over, rewards, small popups --------------------------------------
     F("HighScoreStanp", 8, 200, 200, stamp("BEST", RED))
-    F("new-gui-export-6_0001_Layer-72", 8, 250, 90, button(PURPLE, "", lambda c, w, h: None))
+    F("new-gui-export-6_0001_Layer-72", 8, 250, 90, button(PURPLE, "", art.glyph(icon("star"), 0.7)))
     F("new-gui-export-2_0001_Layer-23", 8, 300, 100, button(GREEN, "x2"))
     F("dotEP", 8, 24, 24, icon("dot", WHITE))
     F("new-gui-export-4_0023_Layer-28", 8, 420, 60, bar((20, 20, 30, 255)))
