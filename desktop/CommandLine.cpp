@@ -70,6 +70,11 @@ const std::vector<Flag>& flags() {
              c.dump = true;
              return true;
          }},
+        {"--validate", nullptr, "check every data file the game names (see --data), then exit",
+         [](CommandLine& c, const std::string&) {
+             c.validate = true;
+             return true;
+         }},
         {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
              c.help = true;
              return true;

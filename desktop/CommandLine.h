@@ -18,6 +18,7 @@ public:
     std::string scenePath;  // --scene: open this level or piece in the level viewer
     bool dump = false;      // --dump: print the level's tree as JSON and exit
     std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
+    bool validate = false;  // --validate: check the game data, print its problems and exit
     std::string ads = "watched";  // what the host's rewarded videos do: watched|skipped|failed|none
 
     explicit CommandLine(std::string defaultDataDir) : dataDir(std::move(defaultDataDir)) {}

@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/ContentValidator.h"
 #include "game/garage/DataShared.h"
 #include "platform/HostActivity.h"
 
@@ -31,6 +32,7 @@ int DesktopHost::run() {
     }
     if (options_.hasSeed) eng::seedRandom(options_.seed);
     if (!options_.remoteUrl.empty()) DataShared::getInstance()->setRemoteUrl(options_.remoteUrl);
+    if (options_.validate) return ContentValidator(options_.dataDir).report(stdout);
     if (options_.dump) {
         if (options_.scenePath.empty()) {
             std::fprintf(stderr, "driftgame: --dump needs --scene PATH\n");

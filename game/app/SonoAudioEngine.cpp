@@ -1,5 +1,7 @@
 #include "game/app/SonoAudioEngine.h"
 
+#include <iterator>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Scheduler.h"
@@ -39,6 +41,10 @@ SonoAudioEngine* SonoAudioEngine::getInstance() {
         return engine;
     }();
     return instance;
+}
+
+std::vector<std::string> SonoAudioEngine::preloadFiles() {
+    return std::vector<std::string>(std::begin(kPreloadList), std::end(kPreloadList));
 }
 
 void SonoAudioEngine::preload() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/Node.h"
 
@@ -21,6 +22,8 @@ public:
 
     // Loads every sound of the game ahead, in a fixed order.
     void preload();
+    // The files preload() loads, in its order (the content validator checks them).
+    static std::vector<std::string> preloadFiles();
     // Plays name + ".ogg" at volume × effects volume; the engine's audio id.
     int playEffect(const std::string& name, bool loop, float volume);
     // Volume of a playing effect, scaled by the effects volume.
