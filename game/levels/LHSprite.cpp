@@ -54,10 +54,6 @@ LHSprite* LHSprite::createWithSpriteName(const std::string& spriteName, const st
                                          const std::string& folder, eng::Node* parent) {
     LHScene* scene = sceneOfNode(parent);
     std::string imagePath = LHUtils::getImagePathWithFilename(imageFile, folder, suffixFor(scene));
-    if (scene && (!eng::SpriteFrameCache::getInstance()->findSpriteFrame(spriteName) ||
-                  !scene->hasEditorBodyInfoForImageFilePath(imagePath))) {
-        cacheSpriteFramesInfo(imagePath, scene);
-    }
     LHSprite* sprite = new LHSprite();
     sprite->imageFilePath_ = imagePath;
     sprite->spriteFrameName_ = spriteName;
