@@ -121,8 +121,8 @@ public:
     void onExit() override;
 
 protected:
-    // Where the physics code reads the world's gravity and boundaries (Part 3.4 keys) and
-    // makes the collision handler; no-ops until it lands.
+    // Where the physics code reads the world's gravity and boundaries ("useGlobalGravity",
+    // "physicsBoundaries" ...) and makes the collision handler; no-ops until it lands.
     virtual void loadGlobalGravityFromDictionary(LHDictionary* root) { (void)root; }
     virtual void loadPhysicsBoundariesFromDictionary(LHDictionary* root) { (void)root; }
     virtual void createCollisionHandler() {}
