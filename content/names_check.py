@@ -96,6 +96,10 @@ def check(out):
                         errs.append("%s: %s is a sensor" % (a, d.get("name")))
                 if ("COIN" in tags or "COINL" in tags) and ph.get("type") != 2:
                     errs.append("%s: coin %s is not dynamic" % (a, d.get("name")))
+            if "FOLCK" in d.get("tags", []) and "PATH" not in d.get("tags", []):
+                force = d.get("userPropertyInfo", {}).get("Force", 0)
+                if not 2 <= force <= 6:
+                    errs.append("%s: police level %s is not 2-6" % (a, force))
             if "FOLCK" in d.get("tags", []):
                 if d.get("subclassNodeType") != "ObjectFlock" or d.get("userPropertyName") != "GravityInfo":
                     errs.append("%s: FOLCK node %s is not an ObjectFlock with GravityInfo" % (a, d.get("name")))

@@ -16,8 +16,9 @@ S = TILE * N
 NODE_W, NODE_H = S / 1.13, S / 1.05
 COIN_GAP = 46
 
-# Police level (the GravityInfo Force) of each police asset; 0 falls back to style 2.
-POLICE_FORCE = {1: 0, 2: 2, 3: 3, 4: 4, 5: 5, 6: 6}
+# Police level (the GravityInfo Force, 2-6) of each police asset: later waves, which may draw
+# higher asset numbers, bring faster cars.
+POLICE_FORCE = {1: 2, 2: 3, 3: 4, 4: 5, 5: 6, 6: 6}
 
 
 def gravity_info(force=0.0, x=0.0, y=0.0):
