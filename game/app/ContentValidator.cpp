@@ -1,6 +1,5 @@
 #include "game/app/ContentValidator.h"
 
-#include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -13,6 +12,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
+#include "engine/nodes/BMFontConfiguration.h"
+#include "engine/nodes/FontCache.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/Texture2D.h"
 #include "engine/sprites/TextureCache.h"
@@ -837,10 +839,6 @@ void ContentValidator::checkTexts() {
 
 void ContentValidator::checkFonts() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        problem("fonts", std::string("SDL_ttf does not start: ") + TTF_GetError());
-        return;
-    }
     // Each language's font must open and hold every character of its texts and missions.
     std::map<std::string, TTF_Font*> open;
     for (int id = 1; id <= DataShared::kLanguageCount; ++id) {
@@ -848,10 +846,10 @@ void ContentValidator::checkFonts() {
         const std::string font = lang->fontFile ? lang->fontFile : DataShared::kDefaultFont;
         if (!open.count(font)) {
             ++files_;
-            const std::string full = files.fullPathForFilename(font);
-            TTF_Font* f = full.empty() ? nullptr : TTF_OpenFont(full.c_str(), 24);
-            if (full.empty()) problem(font, "missing");
-            else if (!f) problem(font, std::string("does not open as a font: ") + TTF_GetError());
+            // Opened the way labels open it.
+            TTF_Font* f = eng::FontCache::getInstance()->getFont(font, 24);
+            if (!files.isFileExist(font)) problem(font, "missing");
+            else if (!f) problem(font, "does not open as a font");
             open[font] = f;
         }
         TTF_Font* f = open[font];
@@ -877,38 +875,22 @@ void ContentValidator::checkFonts() {
                               " / " + lang->missionsFile + ":" + some + (lacking.size() > 8 ? " ..." : ""));
         }
     }
-    for (auto& f : open)
-        if (f.second) TTF_CloseFont(f.second);
 
-    // The score's bitmap font: its page image and the digits.
+    // The score's bitmap font, through the engine's reader: its pages and the digits.
     const std::string fnt = ContentNames::scoreFont();
     ++files_;
     if (!files.isFileExist(fnt)) {
         problem(fnt, "missing");
         return;
     }
-    const std::string text = files.getStringFromFile(fnt);
-    bool page = false;
-    std::set<int> chars;
-    for (const std::string& line : split(text, '\n')) {
-        if (line.rfind("page ", 0) == 0) {
-            size_t at = line.find("file=\"");
-            size_t end = at == std::string::npos ? at : line.find('"', at + 6);
-            if (end == std::string::npos) {
-                problem(fnt, "a page line without file=\"...\"");
-                continue;
-            }
-            page = true;
-            const std::string image = LHUtils::removeLastPathComponent(fnt) + line.substr(at + 6, end - at - 6);
-            if (!eng::TextureCache::getInstance()->addImage(image)) problem(fnt, "its page " + image + " cannot be loaded");
-        } else if (line.rfind("char ", 0) == 0) {
-            size_t at = line.find("id=");
-            if (at != std::string::npos) chars.insert(std::atoi(line.c_str() + at + 3));
-        }
+    eng::BMFontConfiguration* config = eng::BMFontConfiguration::getOrCreate(fnt);
+    if (!config) {
+        problem(fnt, "the engine cannot read it as a bitmap font (or a page is missing)");
+        return;
     }
-    if (!page) problem(fnt, "no page line");
-    for (int c = '0'; c <= '9'; ++c)
-        if (!chars.count(c)) problem(fnt, std::string("no glyph for '") + static_cast<char>(c) + "'");
+    if (!config->loadPages()) problem(fnt, "a page image cannot be loaded");
+    for (uint32_t c = '0'; c <= '9'; ++c)
+        if (!config->getGlyph(c)) problem(fnt, std::string("no glyph for '") + static_cast<char>(c) + "'");
 }
 
 // --- Sounds ---
@@ -947,21 +929,9 @@ void ContentValidator::checkParticles() {
             problem(file, "missing");
             continue;
         }
-        eng::ValueMap p = files.getValueMapFromFile(file);
-        if (p.empty()) {
-            problem(file, "does not read as a property list dictionary");
-            continue;
-        }
-        const eng::Value* max = member(p, "maxParticles");
-        if (!max || !(max->asFloat() >= 1)) problem(file, "no \"maxParticles\" of at least 1");
-        const eng::Value* texture = member(p, "textureFileName");
-        const eng::Value* data = member(p, "textureImageData");
-        if (texture && !texture->asString().empty()) {
-            const std::string image = LHUtils::removeLastPathComponent(file) + texture->asString();
-            if (!eng::TextureCache::getInstance()->addImage(image)) problem(file, "its texture " + image + " cannot be loaded");
-        } else if (!data || data->asString().empty()) {
-            problem(file, "names no texture");
-        }
+        // The engine's own reader: the list, its emitter settings and its texture.
+        eng::RefPtr<eng::ParticleSystem> system = eng::ParticleSystem::create(file);
+        if (!system) problem(file, "the engine's particle system cannot load it (or its texture)");
     }
 }
 
