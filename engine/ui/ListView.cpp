@@ -245,6 +245,7 @@ void ListView::onScrollStopped() {
         startAutoScrollTo(target, kMagneticDuration, true);
         return;
     }
+    setContainerPosition(target);  // the last fraction of a point
     ScrollView::onScrollStopped();
 }
 
