@@ -75,6 +75,24 @@ const std::vector<Flag>& flags() {
              c.validate = true;
              return true;
          }},
+        {"--screenshot", "FILE", "write the last frame as PNG", [](CommandLine& c, const std::string& v) {
+             c.screenshot = v;
+             return !v.empty();
+         }},
+        {"--size", "WxH", "window size (headless: pixels), default 450x800", [](CommandLine& c, const std::string& v) {
+             const size_t x = v.find('x');
+             unsigned long long w = 0, h = 0;
+             if (x == std::string::npos || !parseUnsigned(v.substr(0, x), w) || !parseUnsigned(v.substr(x + 1), h))
+                 return false;
+             if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+             c.width = static_cast<int>(w);
+             c.height = static_cast<int>(h);
+             return true;
+         }},
+        {"--stats", nullptr, "print frames and draw calls on exit", [](CommandLine& c, const std::string&) {
+             c.stats = true;
+             return true;
+         }},
         {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
              c.help = true;
              return true;

@@ -20,6 +20,10 @@ public:
     std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
     bool validate = false;  // --validate: check the game data, print its problems and exit
     std::string ads = "watched";  // what the host's rewarded videos do: watched|skipped|failed|none
+    std::string screenshot;  // --screenshot: write the last frame here as PNG
+    int width = 0;           // --size: window (headless: surface) size; 0: the default
+    int height = 0;
+    bool stats = false;      // --stats: one line with frames and draw calls on exit
 
     explicit CommandLine(std::string defaultDataDir) : dataDir(std::move(defaultDataDir)) {}
 

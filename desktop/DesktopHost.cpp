@@ -1,5 +1,6 @@
 #include "desktop/DesktopHost.h"
 #include "desktop/LevelViewer.h"
+#include "desktop/DesktopWindow.h"
 
 #include <cstdio>
 
@@ -50,15 +51,26 @@ int DesktopHost::run() {
     eng::Application* app = eng::Application::getInstance();
     app->initGLContextAttrs();
 
-    bool windowed = false;
+    // GL in a window, or offscreen with --headless (or when no window can be opened);
+    // without any GL, the null backend counts what would have been drawn.
+    DesktopWindow window;
+    const int width = options_.width > 0 ? options_.width : DesktopWindow::kDefaultWidth;
+    const int height = options_.height > 0 ? options_.height : DesktopWindow::kDefaultHeight;
+    bool hasGL = false;
     if (!options_.headless) {
-        windowed = openWindow();
-        if (!windowed) std::fprintf(stderr, "driftgame: no window yet in this build; running headless\n");
+        hasGL = window.open(false, width, height);
+        if (!hasGL) std::fprintf(stderr, "driftgame: cannot open a window (%s); running headless\n", window.error().c_str());
+    }
+    if (!hasGL) {
+        hasGL = window.open(true, width, height);
+        if (!hasGL)
+            std::fprintf(stderr, "driftgame: no offscreen GL (%s); drawing into the null backend\n",
+                         window.error().c_str());
     }
 
     eng::Director* director = eng::Director::getInstance();
     eng::NullRenderBackend nullBackend;
-    if (!windowed) director->getRenderer()->setBackend(&nullBackend);
+    if (!hasGL) director->getRenderer()->setBackend(&nullBackend);
 
     int status = 0;
     // --scene replaces the game's first scene by the level viewer's.
@@ -69,11 +81,28 @@ int DesktopHost::run() {
         status = 1;
     } else {
         const float frameTime = 1.0f / 60.0f;
+        const bool screenshot = !options_.screenshot.empty();
         for (long long frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
+            window.pollEvents(app);
             if (director->isEnding()) break;
+            if (!director->isAnimating() && !window.isOffscreen() && hasGL) {
+                // In the background: no frames, just wait for the window to come back.
+                window.waitEvents(app, 100);
+                --frame;
+                continue;
+            }
+            window.updateLayout();
             director->mainLoop(frameTime);
+            // Keep the pixels of the last frame (every frame when there is no last one).
+            const bool last = options_.frames >= 0 && frame + 1 == options_.frames;
+            window.present(screenshot && (last || options_.frames < 0));
+            window.waitForNextFrame(director->getAnimationInterval());
         }
+        if (screenshot && !window.writeScreenshot(options_.screenshot)) status = 1;
     }
+    if (options_.stats)
+        std::printf("stats: frames %u, draw calls %u in the last frame, renderer %s\n", director->getTotalFrames(),
+                    director->getRenderer()->getLastDrawCalls(), hasGL ? window.describe().c_str() : "null");
     // Drop the scenes while the backend still exists.
     director->end();
     director->mainLoop(0.0f);

@@ -1,7 +1,7 @@
 // DesktopHost: starts the game on a desktop: search paths, writable folder and seed from
 // the command line, the application object's start-up calls, then the frame loop.
-// Headless (the only mode so far), every frame advances exactly 1/60 s and draws into
-// the null backend, so a run is repeatable. A windowed mode plugs in at openWindow().
+// Every frame advances exactly 1/60 s, so a headless run is repeatable. Drawing goes to a
+// DesktopWindow: a real window, or offscreen GL with --headless, else the null backend.
 #pragma once
 
 #include "desktop/CommandLine.h"

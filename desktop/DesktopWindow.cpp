@@ -238,6 +238,21 @@ void DesktopWindow::present(bool capture) {
     surface_->swapBuffers();
 }
 
+void DesktopWindow::waitForNextFrame(float interval) {
+    if (!surface_ || surface_->isOffscreen() || interval <= 0.0f) return;
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    const uint64_t step = static_cast<uint64_t>(interval * static_cast<double>(frequency));
+    uint64_t now = SDL_GetPerformanceCounter();
+    // Fell behind by more than a frame (a drag, a breakpoint): start counting afresh.
+    if (nextFrame_ == 0 || now > nextFrame_ + step) nextFrame_ = now;
+    while (now < nextFrame_) {
+        const uint64_t ms = (nextFrame_ - now) * 1000 / frequency;
+        SDL_Delay(ms > 1 ? static_cast<Uint32>(ms - 1) : 0);
+        now = SDL_GetPerformanceCounter();
+    }
+    nextFrame_ += step;
+}
+
 bool DesktopWindow::writeScreenshot(const std::string& path) const {
     if (capture_.empty()) {
         std::fprintf(stderr, "driftgame: no frame was drawn with GL, so there is no screenshot\n");

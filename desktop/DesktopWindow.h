@@ -47,6 +47,9 @@ public:
     void updateLayout();
     // After a frame: optionally keep its pixels for a screenshot, then show it.
     void present(bool capture);
+    // Windowed: sleeps until interval seconds have passed since the last call, so the game
+    // runs at its frame rate whatever the display's refresh. Offscreen: returns at once.
+    void waitForNextFrame(float interval);
     // Writes the last captured frame as PNG; false (one line on stderr) when there is none.
     bool writeScreenshot(const std::string& path) const;
 
@@ -82,6 +85,7 @@ private:
     bool mouseDown_ = false;
     std::map<long long, int> fingerIds_;                      // SDL finger → touch id
     std::map<int, std::unique_ptr<eng::Touch>> touches_;      // touch id → the live touch
+    uint64_t nextFrame_ = 0;  // performance-counter ticks
     int captureWidth_ = 0;
     int captureHeight_ = 0;
     std::vector<uint8_t> capture_;

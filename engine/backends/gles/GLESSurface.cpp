@@ -61,6 +61,12 @@ std::unique_ptr<GLESSurface> GLESSurface::create(const Options& options, std::st
     }
     std::unique_ptr<GLESSurface> surface(new GLESSurface());
     surface->offscreen_ = options.offscreen;
+    // Without a display SDL falls back to a driver that shows nothing: no window then.
+    const std::string driver = surface->getVideoDriver();
+    if (!options.offscreen && (driver == "offscreen" || driver == "dummy")) {
+        error = "no display to open a window on (SDL video driver '" + driver + "')";
+        return nullptr;
+    }
 
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
