@@ -24,6 +24,7 @@
 #include "game/levels/LHArray.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHDictionary.h"
+#include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/LHPlistReader.h"
 #include "game/levels/LHScene.h"
 #include "game/levels/LHSprite.h"
@@ -474,7 +475,7 @@ void ContentValidator::checkScene(const std::string& path) {
     std::vector<TreeNode> tree;
     collectTree(root.get(), -1, "", 0, tree);
     checkLevelTree(path, tree);
-    checkRequired(path, tree);
+    checkRequired(path, tree, scene);
     if (path == "res/SceneGameMP.lhplist") {
         bool p1 = false, p2 = false;
         for (const TreeNode& n : tree) {
@@ -507,7 +508,7 @@ void ContentValidator::checkAsset(const std::string& name) {
         std::vector<TreeNode> tree;
         collectTree(root, -1, "", 0, tree);
         checkLevelTree(path, tree);
-        checkRequired(path, tree);
+        checkRequired(path, tree, asset && asset->getParent() ? asset : nullptr);
 
         auto named = [&](const std::string& n) -> LHDictionary* {
             for (const TreeNode& t : tree)
@@ -577,7 +578,8 @@ void ContentValidator::checkAsset(const std::string& name) {
     eng::AutoreleasePool::getInstance().clear();
 }
 
-void ContentValidator::checkRequired(const std::string& file, const std::vector<TreeNode>& tree) {
+void ContentValidator::checkRequired(const std::string& file, const std::vector<TreeNode>& tree,
+                                     eng::Node* loaded) {
     const ContentNames::LevelFile* spec = nullptr;
     static const std::vector<ContentNames::LevelFile> scenes = ContentNames::sceneFiles();
     static const std::vector<ContentNames::LevelFile> assets = ContentNames::assets();
@@ -613,9 +615,23 @@ void ContentValidator::checkRequired(const std::string& file, const std::vector<
             problem(file, "no node " + quote(required.path));
             continue;
         }
-        bool kindOk = false;
-        for (int i : current) kindOk = kindOk || (i >= 0 && hasKind(tree[i].dict, required.kind));
-        if (!kindOk) problem(file, "node " + quote(required.path) + " is not " + kindText(required.kind));
+        int match = -1;
+        for (int i : current)
+            if (match < 0 && i >= 0 && hasKind(tree[i].dict, required.kind)) match = i;
+        if (match < 0) {
+            problem(file, "node " + quote(required.path) + " is not " + kindText(required.kind));
+            continue;
+        }
+        // Where the loader builds every node on the way, the loaded tree must hold it too.
+        bool buildable = loaded != nullptr;
+        for (int i = match; i >= 0 && buildable; i = tree[i].parent) {
+            const LHNodeTypeRegistry::Entry* entry = LHNodeTypeRegistry::find(nodeType(tree[i].dict));
+            buildable = entry && entry->kind == LHNodeTypeRegistry::Kind::Node;
+        }
+        const std::string& uuid = tree[match].dict->stringForKey("uuid");
+        LHNodeProtocol* root = loaded ? LHNodeProtocol::LHGetNodeProtocol(loaded) : nullptr;
+        if (buildable && root && !uuid.empty() && !root->getChildNodeWithUUID(uuid))
+            problem(file, "node " + quote(required.path) + " is in the file, but the level loader does not build it");
     }
     for (const std::string& tag : spec->tags) {
         bool found = false;

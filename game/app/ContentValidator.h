@@ -18,6 +18,9 @@
 
 class LHDictionary;
 class LHScene;
+namespace eng {
+class Node;
+}
 
 class ContentValidator {
 public:
@@ -49,7 +52,8 @@ private:
     void checkScene(const std::string& path);
     void checkAsset(const std::string& name);
     void checkLevelTree(const std::string& file, const std::vector<TreeNode>& tree);
-    void checkRequired(const std::string& file, const std::vector<TreeNode>& tree);
+    // loaded: the node tree the level loader built from the file (null when it failed).
+    void checkRequired(const std::string& file, const std::vector<TreeNode>& tree, eng::Node* loaded);
     void checkSprite(const std::string& file, LHDictionary* node);
     void checkTaggedNode(const std::string& file, const std::vector<TreeNode>& tree, size_t index);
     void checkTracedFixtures(const std::string& file, LHDictionary* root);
