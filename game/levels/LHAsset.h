@@ -9,10 +9,11 @@
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
 #include "game/levels/LHNodeProtocol.h"
+#include "game/levels/physics/LHPhysicsProtocol.h"
 
 class LHArray;
 
-class LHAsset : public eng::Node, public LHNodeProtocol {
+class LHAsset : public eng::Node, public LHNodeProtocol, public LHPhysicsProtocol {
 public:
     static LHAsset* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
     // An asset named name made during play. When the asset file cannot be read it comes
@@ -21,8 +22,9 @@ public:
 
     virtual bool initWithDictionary(LHDictionary* dict, eng::Node* parent);
     bool isAsset() const override { return true; }
-    virtual void updatePosition(const eng::Vec2& p) { eng::Node::setPosition(p); }
-    virtual void updateRotation(float r) { eng::Node::setRotation(r); }
+    void updatePosition(const eng::Vec2& p) override { eng::Node::setPosition(p); }
+    void updateRotation(float r) override { eng::Node::setRotation(r); }
+    LH_PHYSICS_PROTOCOL_SEAMS
     virtual bool getCarOnIt() const { return carOnIt_; }
     virtual void setCarOnIt(bool on) { carOnIt_ = on; }
     const char* getNodeTypeName() const override { return "LHAsset"; }

@@ -4,6 +4,7 @@
 #include "game/levels/LHDictionary.h"
 #include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/LHScene.h"
+#include "game/levels/physics/LHGameWorldPhysics.h"
 
 LH_REGISTER_NODE_TYPE("LHGameWorldNode", LHGameWorldNode)
 
@@ -79,3 +80,14 @@ void LHGameWorldNode::onExit() {
 }
 
 void LHGameWorldNode::update(float dt) { step(dt); }
+
+LHGameWorldPhysics& LHGameWorldNode::getPhysics() {
+    if (!physics_) physics_ = std::make_unique<LHGameWorldPhysics>(this);
+    return *physics_;
+}
+
+LHBox2dWorld* LHGameWorldNode::getBox2dWorld() { return getPhysics().getBox2dWorld(); }
+
+void LHGameWorldNode::step(float dt) {
+    if (physics_) physics_->step(dt);
+}

@@ -4,8 +4,13 @@
 // while its scene is loading.
 #pragma once
 
+#include <memory>
+
 #include "engine/scene/Node.h"
 #include "game/levels/LHNodeProtocol.h"
+
+class LHBox2dWorld;
+class LHGameWorldPhysics;
 
 class LHGameWorldNode : public eng::Node, public LHNodeProtocol {
 public:
@@ -19,7 +24,11 @@ public:
     const char* getNodeTypeName() const override { return "LHGameWorldNode"; }
 
     // One world step of dt seconds (fixed sub-steps); the physics code provides it.
-    virtual void step(float dt) { (void)dt; }
+    virtual void step(float dt);
+    // The world, its contacts and stepping (game/levels/physics/LHGameWorldPhysics).
+    LHGameWorldPhysics& getPhysics();
+    // Made on first use.
+    LHBox2dWorld* getBox2dWorld();
 
     float getFixedTimeStep() const { return fixedTimeStep_; }
     void setFixedTimeStep(float t) { fixedTimeStep_ = t; }
@@ -53,4 +62,6 @@ private:
     int maxSteps_ = 2;
     bool isMP_ = false;
     bool fixedStep_ = false;
+    // Declared last: deleted after the destructor has removed the children.
+    std::unique_ptr<LHGameWorldPhysics> physics_;
 };

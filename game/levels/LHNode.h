@@ -7,8 +7,9 @@
 
 #include "engine/scene/Node.h"
 #include "game/levels/LHNodeProtocol.h"
+#include "game/levels/physics/LHPhysicsProtocol.h"
 
-class LHNode : public eng::Node, public LHNodeProtocol {
+class LHNode : public eng::Node, public LHNodeProtocol, public LHPhysicsProtocol {
 public:
     // Autoreleased, or null when the node must not load (see initWithDictionary).
     static LHNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
@@ -20,9 +21,10 @@ public:
     virtual bool initWithDictionary(LHDictionary* dict, eng::Node* parent);
     bool isNode() const override { return true; }
     // Engine transform only, body untouched (the physics sync uses these).
-    virtual void updatePosition(const eng::Vec2& p) { eng::Node::setPosition(p); }
-    virtual void updateRotation(float r) { eng::Node::setRotation(r); }
+    void updatePosition(const eng::Vec2& p) override { eng::Node::setPosition(p); }
+    void updateRotation(float r) override { eng::Node::setRotation(r); }
     const char* getNodeTypeName() const override { return "LHNode"; }
+    LH_PHYSICS_PROTOCOL_SEAMS
 
     using eng::Node::setPosition;
     using eng::Node::setScale;

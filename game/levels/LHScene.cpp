@@ -16,6 +16,8 @@
 #include "game/levels/LHLoadGuard.h"
 #include "game/levels/LHPlistReader.h"
 #include "game/levels/LHUtils.h"
+#include "game/levels/physics/LHGameWorldPhysics.h"
+#include "game/levels/physics/LHScenePhysics.h"
 
 namespace {
 
@@ -286,6 +288,25 @@ void LHScene::setBox2dPositionIterations(int n) {
 }
 void LHScene::setBox2dMaxSteps(int n) {
     if (LHGameWorldNode* w = gameWorldOf(this)) w->setMaxSteps(n);
+}
+
+LHBox2dWorld* LHScene::getBox2dWorld() {
+    LHGameWorldNode* w = gameWorldOf(this);
+    return w ? w->getBox2dWorld() : nullptr;
+}
+eng::Vec2 LHScene::getGlobalGravity() {
+    LHGameWorldNode* w = gameWorldOf(this);
+    b2Vec2 g = w ? w->getPhysics().getGravity() : b2Vec2(0.0f, 0.0f);
+    return eng::Vec2(g.x, g.y);
+}
+void LHScene::setGlobalGravity(const eng::Vec2& gravity) {
+    if (LHGameWorldNode* w = gameWorldOf(this)) w->getPhysics().setGravity(b2Vec2(gravity.x, gravity.y));
+}
+void LHScene::loadGlobalGravityFromDictionary(LHDictionary* root) {
+    LHScenePhysics::loadGlobalGravityFromDictionary(this, root);
+}
+void LHScene::loadPhysicsBoundariesFromDictionary(LHDictionary* root) {
+    LHScenePhysics::loadPhysicsBoundariesFromDictionary(this, root);
 }
 
 bool LHScene::isLHScene(eng::Node* node) {

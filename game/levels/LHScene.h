@@ -16,6 +16,7 @@
 #include "game/levels/LHNodeTypeRegistry.h"
 
 class LHArray;
+class LHBox2dWorld;
 class LHContactInfo;
 class LHDevice;
 class LHDictionary;
@@ -108,6 +109,11 @@ public:
     void setBox2dVelocityIterations(int n);
     void setBox2dPositionIterations(int n);
     void setBox2dMaxSteps(int n);
+    // The game world node's world (made on first use); null without a game world node.
+    LHBox2dWorld* getBox2dWorld();
+    // Metres per second squared.
+    eng::Vec2 getGlobalGravity();
+    void setGlobalGravity(const eng::Vec2& gravity);
 
     static bool isLHScene(eng::Node* node);
 
@@ -123,8 +129,8 @@ public:
 protected:
     // Where the physics code reads the world's gravity and boundaries ("useGlobalGravity",
     // "physicsBoundaries" ...) and makes the collision handler; no-ops until it lands.
-    virtual void loadGlobalGravityFromDictionary(LHDictionary* root) { (void)root; }
-    virtual void loadPhysicsBoundariesFromDictionary(LHDictionary* root) { (void)root; }
+    virtual void loadGlobalGravityFromDictionary(LHDictionary* root);
+    virtual void loadPhysicsBoundariesFromDictionary(LHDictionary* root);
     virtual void createCollisionHandler() {}
 
 private:

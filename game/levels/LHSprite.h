@@ -8,8 +8,9 @@
 #include "engine/base/Value.h"
 #include "engine/sprites/Sprite.h"
 #include "game/levels/LHNodeProtocol.h"
+#include "game/levels/physics/LHPhysicsProtocol.h"
 
-class LHSprite : public eng::Sprite, public LHNodeProtocol {
+class LHSprite : public eng::Sprite, public LHNodeProtocol, public LHPhysicsProtocol {
 public:
     static LHSprite* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
     // A sprite of the image folder + suffix + "/" + file, added to parent; null if missing.
@@ -26,9 +27,10 @@ public:
     virtual void setaudioID(int id) { audioID_ = id; }
     virtual bool initWithDictionary(LHDictionary* dict, eng::Node* parent);
     bool isSprite() const override { return true; }
-    virtual void updatePosition(const eng::Vec2& p) { eng::Node::setPosition(p); }
-    virtual void updateRotation(float r) { eng::Node::setRotation(r); }
+    void updatePosition(const eng::Vec2& p) override { eng::Node::setPosition(p); }
+    void updateRotation(float r) override { eng::Node::setRotation(r); }
     const char* getNodeTypeName() const override { return "LHSprite"; }
+    LH_PHYSICS_PROTOCOL_SEAMS
 
     const std::string& getImageFilePath() const { return imageFilePath_; }
     // The authored frame name (kept even when the selected car swapped the frame shown).
@@ -36,8 +38,7 @@ public:
 
     // Where the physics code builds a run-time sprite's body from its editor body info.
     virtual void loadPhysicsFromValueMap(const eng::Value& bodyInfo, LHScene* scene) {
-        (void)bodyInfo;
-        (void)scene;
+        LHPhysicsProtocol::loadPhysicsFromValueMap(bodyInfo.asValueMap(), scene);
     }
 
     using eng::Node::setPosition;

@@ -1,0 +1,1 @@
+#include "game/levels/physics/LHContactInfo.h"

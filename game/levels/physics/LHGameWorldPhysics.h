@@ -1,0 +1,62 @@
+// LHGameWorldPhysics: the physics half of the game world node: the Box2D world (made on
+// first use), its contact handling, the contact records waiting for the end of a sub-step,
+// and the fixed-step stepping. Owned by LHGameWorldNode; deleted after its children.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <box2d/box2d.h>
+
+#include "engine/base/Ref.h"
+#include "game/levels/physics/LHContactInfo.h"
+
+class LHBodyShape;
+class LHBox2dCollisionHandling;
+class LHBox2dWorld;
+class LHGameWorldNode;
+class LHScene;
+
+class LHGameWorldPhysics {
+public:
+    explicit LHGameWorldPhysics(LHGameWorldNode* node);
+    ~LHGameWorldPhysics();
+    LHGameWorldPhysics(const LHGameWorldPhysics&) = delete;
+    LHGameWorldPhysics& operator=(const LHGameWorldPhysics&) = delete;
+
+    // Made on the first call: gravity as set (0, 0 by default), sleeping allowed,
+    // continuous collision on, contacts reported to the node's scene.
+    LHBox2dWorld* getBox2dWorld();
+    LHBox2dWorld* getBox2dWorldIfMade() const { return world_.get(); }
+    b2Vec2 getGravity() const { return gravity_; }
+    void setGravity(const b2Vec2& g);
+
+    // Fixed sub-steps of the node's step settings; contacts are delivered after each.
+    void step(float dt);
+    // The lengths of the sub-steps step(dt) takes with these settings (tests, benchmark).
+    static std::vector<float> subSteps(float dt, float fixedStep, float minimumStep, int maxSteps);
+
+    void schedulePreSolveContact(LHContactInfo& info);
+    void scheduleDidBeginContact(const LHContactInfo& info, bool isBegin);
+    void scheduleDidEndContact(const LHContactInfo& info);
+    void removeScheduledContactsWithNode(eng::Node* node);
+    void afterStep(float dt);
+    size_t pendingBeginCount() const { return begin_.size(); }
+    size_t pendingEndCount() const { return end_.size(); }
+
+    // The boundary records, kept as long as the world.
+    void addBoundaryShape(LHBodyShape* shape);
+    const std::vector<eng::RefPtr<LHBodyShape>>& getBoundaryShapes() const { return boundaries_; }
+
+private:
+    LHScene* scene() const;
+
+    LHGameWorldNode* node_;
+    b2Vec2 gravity_{0.0f, 0.0f};
+    std::unique_ptr<LHBox2dWorld> world_;
+    std::unique_ptr<LHBox2dCollisionHandling> collisions_;
+    std::vector<LHContactInfo> begin_;
+    std::vector<LHContactInfo> end_;
+    std::vector<eng::RefPtr<LHBodyShape>> boundaries_;
+    bool dispatching_ = false;
+};
