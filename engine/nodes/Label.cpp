@@ -313,7 +313,7 @@ bool Label::initWithBMFont(const std::string& fntFile, const std::string& text, 
 
 bool Label::hasFont() const {
     if (!bmFontFile_.empty()) return bmFont_ != nullptr;
-    return font_ != nullptr;
+    return fontFound_;
 }
 
 void Label::setString(const std::string& text) {
@@ -401,7 +401,7 @@ float Label::getLineHeight() const {
         const Texture2D* page = bmFont_->getPageTexture(0);
         return bmFont_->getLineHeight() / (page ? page->getContentScale() : 1.0f);
     }
-    return font_ ? TTF_FontLineSkip(font_) / layoutScale_ : 0.0f;
+    return fontFound_ ? lineSkip_ / layoutScale_ : 0.0f;
 }
 
 float Label::contentScale() const {
@@ -424,19 +424,23 @@ void Label::updateLayout() {
 void Label::layoutTTF() {
     layoutScale_ = contentScale();
     const float scale = layoutScale_;
-    font_ = FontCache::getInstance()->getFont(fontFile_, static_cast<int>(std::lround(fontSize_ * scale)));
+    // The font is fetched again when rendering: the cache may have been emptied meanwhile.
+    pixelSize_ = static_cast<int>(std::lround(fontSize_ * scale));
+    TTF_Font* font = FontCache::getInstance()->getFont(fontFile_, pixelSize_);
+    fontFound_ = font != nullptr;
     lines_.clear();
     textureDirty_ = true;
     canvasWidth_ = canvasHeight_ = 0;
     const Size box(dimensions_.width, dimensions_.height);
-    if (!font_ || text_.empty()) {
+    if (!font || text_.empty()) {
         setContentSize(box);
         releaseTexture();
         textureDirty_ = false;
         return;
     }
-    TTF_SetFontOutline(font_, 0);
-    prepareFont(font_, text_);
+    lineSkip_ = TTF_FontLineSkip(font);
+    TTF_SetFontOutline(font, 0);
+    prepareFont(font, text_);
     const int outline = static_cast<int>(std::lround(outlineSize_ * scale));
     const int shadowX = shadowEnabled_ ? static_cast<int>(std::lround(shadowOffset_.width * scale)) : 0;
     const int shadowY = shadowEnabled_ ? static_cast<int>(std::lround(-shadowOffset_.height * scale)) : 0;
@@ -445,7 +449,6 @@ void Label::layoutTTF() {
     const int padY = shadowEnabled_ ? std::abs(shadowY) + blur : 0;
 
     const float wrapWidth = box.width > 0.0f ? std::max(1.0f, box.width * scale - 2.0f * outline - padX) : 0.0f;
-    TTF_Font* font = font_;
     auto measure = [font](const std::string& s) {
         int w = 0, h = 0;
         if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0.0f;
@@ -459,8 +462,8 @@ void Label::layoutTTF() {
         widest = std::max(widest, line.width);
         lines_.push_back(std::move(line));
     }
-    const int fontHeight = TTF_FontHeight(font_);
-    const int advance = static_cast<int>(std::lround(lineHeight_ > 0.0f ? lineHeight_ * scale : TTF_FontLineSkip(font_))) +
+    const int fontHeight = TTF_FontHeight(font);
+    const int advance = static_cast<int>(std::lround(lineHeight_ > 0.0f ? lineHeight_ * scale : TTF_FontLineSkip(font))) +
                         static_cast<int>(std::lround(lineSpacing_ * scale));
     const int blockHeight =
         std::max(fontHeight, fontHeight + static_cast<int>(lines_.size() - 1) * advance) + 2 * outline + padY;
@@ -476,7 +479,9 @@ void Label::layoutTTF() {
 void Label::renderTTF() {
     textureDirty_ = false;
     releaseTexture();
-    if (!font_ || lines_.empty() || canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
+    if (!fontFound_ || lines_.empty() || canvasWidth_ <= 0 || canvasHeight_ <= 0) return;
+    TTF_Font* font = FontCache::getInstance()->getFont(fontFile_, pixelSize_);
+    if (!font) return;
     ++renderCount_;
     const float scale = layoutScale_;
     const int outline = static_cast<int>(std::lround(outlineSize_ * scale));
@@ -485,8 +490,8 @@ void Label::renderTTF() {
     const int blur = shadowEnabled_ ? shadowBlur_ : 0;
     const int padX = shadowEnabled_ ? std::abs(shadowX) + blur : 0;
     const int padY = shadowEnabled_ ? std::abs(shadowY) + blur : 0;
-    const int fontHeight = TTF_FontHeight(font_);
-    const int advance = static_cast<int>(std::lround(lineHeight_ > 0.0f ? lineHeight_ * scale : TTF_FontLineSkip(font_))) +
+    const int fontHeight = TTF_FontHeight(font);
+    const int advance = static_cast<int>(std::lround(lineHeight_ > 0.0f ? lineHeight_ * scale : TTF_FontLineSkip(font))) +
                         static_cast<int>(std::lround(lineSpacing_ * scale));
     const int blockHeight =
         std::max(fontHeight, fontHeight + static_cast<int>(lines_.size() - 1) * advance) + 2 * outline + padY;
@@ -503,10 +508,10 @@ void Label::renderTTF() {
         int x = 0, y = 0;  // top-left of the outline (or fill) surface
     };
     std::vector<Placed> placed(lines_.size());
-    TTF_SetFontOutline(font_, 0);
-    prepareFont(font_, text_);
+    TTF_SetFontOutline(font, 0);
+    prepareFont(font, text_);
     for (size_t i = 0; i < lines_.size(); ++i) {
-        placed[i].fill = renderMask(font_, lines_[i].text);
+        placed[i].fill = renderMask(font, lines_[i].text);
         const int lineWidth = static_cast<int>(std::ceil(lines_[i].width)) + 2 * outline + padX;
         int x = 0;
         if (hAlignment_ == TextHAlignment::CENTER) x = (canvasWidth_ - lineWidth) / 2;
@@ -515,9 +520,9 @@ void Label::renderTTF() {
         placed[i].y = blockTop + textTop + static_cast<int>(i) * advance;
     }
     if (outline > 0) {
-        TTF_SetFontOutline(font_, outline);
-        for (size_t i = 0; i < lines_.size(); ++i) placed[i].edge = renderMask(font_, lines_[i].text);
-        TTF_SetFontOutline(font_, 0);
+        TTF_SetFontOutline(font, outline);
+        for (size_t i = 0; i < lines_.size(); ++i) placed[i].edge = renderMask(font, lines_[i].text);
+        TTF_SetFontOutline(font, 0);
     }
 
     std::vector<float> canvas(static_cast<size_t>(canvasWidth_) * canvasHeight_ * 4, 0.0f);

@@ -16,8 +16,6 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
 
-typedef struct _TTF_Font TTF_Font;
-
 namespace eng {
 
 class BMFontConfiguration;
@@ -139,7 +137,9 @@ private:
 
     // TTF layout, pixels.
     std::vector<Line> lines_;
-    TTF_Font* font_ = nullptr;  // owned by the font cache
+    bool fontFound_ = false;
+    int pixelSize_ = 0;
+    int lineSkip_ = 0;
     int canvasWidth_ = 0;
     int canvasHeight_ = 0;
     float layoutScale_ = 1.0f;

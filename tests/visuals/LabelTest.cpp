@@ -270,6 +270,12 @@ TEST_F(LabelTest, MissingFontLogsOnceAndDrawsNothing) {
     EXPECT_NE(log.lines[0].find("fonts/none.ttf"), std::string::npos);
 }
 
+TEST_F(LabelTest, SurvivesTheFontCacheBeingEmptiedBeforeItRenders) {
+    Label* label = make("later");
+    FontCache::destroyInstance();
+    EXPECT_GT(inkOf(label->getTexture()).count, 0);
+}
+
 TEST_F(LabelTest, EmptyTextDrawsNothing) {
     Label* label = make("");
     EXPECT_EQ(label->getContentSize(), Size());
