@@ -10,7 +10,7 @@ class LHDictionary;
 
 class LHPlistReader {
 public:
-    static constexpr size_t kMaxFileSize = 64u * 1024u * 1024u;
+    static constexpr size_t kMaxFileSize = 16u * 1024u * 1024u;  // the largest pieces are under 1 MiB
     static constexpr int kMaxDepth = 256;  // room for the loader's 96 node levels
 
     // The root dictionary (autoreleased), or null when the bytes are not a valid level file.
