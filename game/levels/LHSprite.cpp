@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/TextureCache.h"
+#include "engine/ui/Button.h"
 #include "game/levels/LHDictionary.h"
 #include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/LHScene.h"
@@ -207,4 +208,29 @@ void LHSprite::onEnter() {
 void LHSprite::onExit() {
     if (multiplayerUpdate_) unschedule("LHSprite.fixedUpdate");
     eng::Sprite::onExit();
+}
+
+eng::ui::Button* LHSprite::convertToButton() {
+    eng::ui::Button* button =
+        eng::ui::Button::create(spriteFrameName_, "", "", eng::ui::TextureResType::PLIST);
+    if (!button) return nullptr;
+    button->setPosition(getPosition());
+    button->setAnchorPoint(getAnchorPoint());
+    button->setScaleX(getScaleX());
+    button->setScaleY(getScaleY());
+    button->setLocalZOrder(getLocalZOrder());
+    std::vector<eng::Node*> children = getChildren();
+    for (eng::Node* child : children) {
+        eng::RefPtr<eng::Node> keep = child;
+        removeChild(child, false);  // moved, not stopped
+        button->addChild(child);
+    }
+    // The sprite may lose its last owner here; it stays alive until the end of the frame.
+    retain();
+    autorelease();
+    if (eng::Node* parent = getParent()) {
+        parent->addChild(button);
+        removeFromParent();
+    }
+    return button;
 }

@@ -10,6 +10,12 @@
 #include "game/levels/LHNodeProtocol.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
 
+namespace eng {
+namespace ui {
+class Button;
+}
+}  // namespace eng
+
 class LHSprite : public eng::Sprite, public LHNodeProtocol, public LHPhysicsProtocol {
 public:
     static LHSprite* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
@@ -22,6 +28,11 @@ public:
     // Loads the image and its frame list (image path with ".plist"), and stores each
     // frame's "body" as the scene's editor body info for (frame, imagePath).
     static void cacheSpriteFramesInfo(const std::string& imagePath, LHScene* scene);
+
+    // Replaces this sprite in its parent by an interface button whose normal image is the
+    // frame name, with the sprite's position, anchor, scale and z-order and its children (in
+    // order). The button (autoreleased), or null (nothing changes) when the frame is missing.
+    eng::ui::Button* convertToButton();
 
     virtual int getaudioID() const { return audioID_; }
     virtual void setaudioID(int id) { audioID_ = id; }

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
 #include "game/levels/LHArray.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHDictionary.h"
@@ -168,6 +169,41 @@ TEST_F(LHNodeTypesTest, NodeTransformSettersReachChildren) {
     parent->updatePosition(eng::Vec2(9, 9));  // engine transform only
     EXPECT_EQ(probe->positions, 1);
     EXPECT_EQ(parent->getPosition(), eng::Vec2(9, 9));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LHNodeTypesTest, SpriteBecomesAButtonInItsPlace) {
+    eng::RefPtr<LHScene> scene = load(fixture("sprites.lhplist"));
+    ASSERT_TRUE(scene);
+    auto* sprite = dynamic_cast<LHSprite*>(scene->getChildNodeWithName("Framed"));
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(eng::Vec2(30, 40));
+    sprite->setScale(2, 3);
+    sprite->setLocalZOrder(9);
+    sprite->addChild(LHNode::createWithName("First"));
+    sprite->addChild(LHNode::createWithName("Second"));
+    eng::ui::Button* button = sprite->convertToButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getParent(), scene.get());
+    EXPECT_EQ(sprite->getParent(), nullptr);
+    EXPECT_EQ(button->getPosition(), eng::Vec2(30, 40));
+    EXPECT_FLOAT_EQ(button->getScaleY(), 3);
+    EXPECT_EQ(button->getLocalZOrder(), 9);
+    std::vector<std::string> moved;
+    for (eng::Node* c : button->getChildren()) {
+        if (LHNodeProtocol::LHGetNodeProtocol(c)) moved.push_back(c->getName());
+    }
+    EXPECT_EQ(moved, (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(sprite->getChildrenCount(), 0u);
+
+    // A sprite made from a whole image has no frame to show: nothing changes.
+    auto* whole = dynamic_cast<LHSprite*>(scene->getChildNodeWithName("Whole"));
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->convertToButton(), nullptr);
+    EXPECT_EQ(whole->getParent(), scene.get());
 }
 
 }  // namespace
