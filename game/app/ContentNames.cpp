@@ -287,6 +287,11 @@ std::vector<ContentNames::LevelFile> ContentNames::assets() {
                     {}});
     list.push_back(
         {"MessageF", {{"Banner/Yes", Kind::Sprite}, {"Banner/Exit", Kind::Sprite}, {"Banner/RateN"}}, {}});
+    // A popup loads its asset onto the host scene's UI node.
+    for (LevelFile& f : list)
+        for (const char* popup : {"GameOver", "DeathTimer", "Pause", "ShopS", "CoinsShop", "Settings", "MessageFree",
+                                  "MessageF"})
+            if (f.name == popup) f.onUINode = true;
     return list;
 }
 

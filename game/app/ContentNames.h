@@ -28,6 +28,7 @@ public:
         std::string name;  // an asset name ("W1S17") or a scene path ("res/Garage.lhplist")
         std::vector<Required> nodes;
         std::vector<std::string> tags;  // at least one node carries each
+        bool onUINode = false;          // loaded onto the scene's UI node (popups), else the game world
     };
 
     // --- Skins: number of skins of car 1…33 (0 outside). Garage (CarObject, SceneCar). ---

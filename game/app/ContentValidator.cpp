@@ -438,7 +438,7 @@ void ContentValidator::collectTree(LHDictionary* container, int parent, const st
 void ContentValidator::checkLevelFiles() {
     for (const auto& scene : ContentNames::sceneFiles()) checkScene(scene.name);
     for (int n : ContentNames::lateSheets()) sheetFrames(sheetImage(n));
-    for (const auto& asset : ContentNames::assets()) checkAsset(asset.name);
+    for (const auto& asset : ContentNames::assets()) checkAsset(asset.name, asset.onUINode);
     if (!sawTrain_) problem("res/W1S*.lhasset.plist", "no node tagged \"TRAIN\" in any terrain piece");
 }
 
@@ -487,7 +487,7 @@ void ContentValidator::checkScene(const std::string& path) {
     eng::AutoreleasePool::getInstance().clear();
 }
 
-void ContentValidator::checkAsset(const std::string& name) {
+void ContentValidator::checkAsset(const std::string& name, bool onUINode) {
     ++files_;
     const std::string assetFile = name + ".lhasset";
     const std::string path = "res/" + assetFile + ".plist";
@@ -495,11 +495,20 @@ void ContentValidator::checkAsset(const std::string& name) {
         problem(path, "missing");
         return;
     }
-    // Loaded the way the game makes one during play, into a plain level scene.
+    // Loaded the way the game makes one during play: onto the game world of a level scene
+    // (where bodies and joints are made), or onto its UI node for a popup.
     LHScene* scene = new LHScene();
     scene->initWithDesignSize(kDesign, "res/validate.lhplist");
+    eng::Node* host = scene;
+    for (const char* type : {"LHGameWorldNode", "LHUINode"}) {
+        eng::RefPtr<LHDictionary> info = LHDictionary::create();
+        info->setString("nodeType", type);
+        info->setString("name", type);
+        eng::Node* root = LHNodeProtocol::createLHNodeWithDictionary(info.get(), scene);
+        if (root && (std::strcmp(type, "LHUINode") == 0) == onUINode) host = root;
+    }
     startCapture();
-    LHAsset* asset = LHAsset::createWithName(assetFile, assetFile, scene);
+    LHAsset* asset = LHAsset::createWithName(assetFile, assetFile, host);
     for (const std::string& line : endCapture()) problem(path, "loader: " + line.substr(line.find_first_not_of('\n')));
     if (!asset || !asset->getParent()) problem(path, "the level loader cannot load it");
     LHDictionary* root = scene->assetInfoForFile(assetFile);
@@ -907,6 +916,7 @@ void ContentValidator::checkFonts() {
     if (!config->loadPages()) problem(fnt, "a page image cannot be loaded");
     for (uint32_t c = '0'; c <= '9'; ++c)
         if (!config->getGlyph(c)) problem(fnt, std::string("no glyph for '") + static_cast<char>(c) + "'");
+    eng::BMFontConfiguration::purgeCache();  // the cache is not freed at exit
 }
 
 // --- Sounds ---

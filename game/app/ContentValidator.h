@@ -50,7 +50,7 @@ private:
     void checkCarFrames();
     void checkLevelFiles();
     void checkScene(const std::string& path);
-    void checkAsset(const std::string& name);
+    void checkAsset(const std::string& name, bool onUINode);
     void checkLevelTree(const std::string& file, const std::vector<TreeNode>& tree);
     // loaded: the node tree the level loader built from the file (null when it failed).
     void checkRequired(const std::string& file, const std::vector<TreeNode>& tree, eng::Node* loaded);
