@@ -121,6 +121,39 @@ TEST_F(GLESBackendTest, BlendModesMapToGL) {
     }
 }
 
+// Straight-alpha pixels (a texture made without premultiplying) get the straight blend
+// and land on the same colour as their premultiplied twin.
+TEST_F(GLESBackendTest, StraightAndPremultipliedTexturesBlendAlike) {
+    const std::vector<uint8_t> straight(8 * 8 * 4, 0);
+    std::vector<uint8_t> texel = straight;
+    for (size_t i = 0; i < texel.size(); i += 4) {
+        texel[i] = 255;
+        texel[i + 3] = 128;
+    }
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(texel.data(), 8, 8, false, 1.0f));
+    RefPtr<Texture2D> held(texture);
+    texture->release();
+    Sprite* a = Sprite::createWithTexture(texture);
+    a->setPosition(Vec2(40, 64));
+    Sprite* b = Sprite::createWithTexture(makeSolidTexture(8, 8, Color4B(128, 0, 0, 128)));
+    b->setPosition(Vec2(80, 64));
+    root_->addChild(a);
+    root_->addChild(b);
+    render(root_, Color4F(kBlue));
+    EXPECT_TRUE(nearRGB(pixel(40, 64), pixel(80, 64), 2));
+    EXPECT_TRUE(nearRGB(pixel(80, 64), Color4B(128, 0, 127, 255)));
+    // Faded to half, both still agree.
+    a->setOpacity(128);
+    b->setOpacity(128);
+    render(root_, Color4F(kBlue));
+    EXPECT_TRUE(nearRGB(pixel(40, 64), pixel(80, 64), 2));
+    EXPECT_TRUE(nearRGB(pixel(80, 64), Color4B(64, 0, 191, 255)));
+    root_->removeAllChildren();
+    AutoreleasePool::getInstance().clear();
+    held.reset();
+}
+
 TEST_F(GLESBackendTest, DesignSizeMapsOntoTheViewportAndBarsStayBlack) {
     // A 64 × 32 design letterboxed into the 128 × 128 surface: rows 32-95.
     backend().setViewport(Rect(0, 32, 128, 64));
