@@ -1,6 +1,9 @@
 // The level scene: file errors, devices and design resolution, root nodes, caches.
 #include <cmath>
 
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventTouch.h"
+#include "engine/events/Touch.h"
 #include "engine/scene/View.h"
 #include "game/levels/LHArray.h"
 #include "game/levels/LHDevice.h"
@@ -197,6 +200,41 @@ TEST_F(LHSceneTest, RunsInTheDirectorAndLeavesCleanly) {
     EXPECT_EQ(director->getRunningScene(), scene.get());
     director->replaceScene(eng::Scene::create());
     director->mainLoop(1.0f / 60.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A game scene that records the touches the level scene forwards.
+class TouchScene : public LHScene {
+public:
+    void onTouchesBegan(const std::vector<eng::Touch*>& t, eng::Event*) override { log += "b" + std::to_string(t.size()); }
+    void onTouchesEnded(const std::vector<eng::Touch*>& t, eng::Event*) override { log += "e" + std::to_string(t.size()); }
+    std::string log;
+};
+
+TEST_F(LHSceneTest, TouchesReachTheHooksOnlyWhileEntered) {
+    eng::RefPtr<TouchScene> scene = new TouchScene();
+    scene->release();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(scene->initWithContentOfFile(fixture("generic_keys.lhplist")));
+    ::testing::internal::GetCapturedStdout();
+    eng::Touch a(1, eng::Vec2(10, 10)), b(2, eng::Vec2(20, 20));
+    eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    auto send = [&](eng::EventTouch::EventCode code) {
+        eng::EventTouch event(code, {&a, &b});
+        dispatcher->dispatchEvent(&event);
+    };
+    send(eng::EventTouch::EventCode::Began);
+    EXPECT_EQ(scene->log, "");  // not entered yet
+    scene->onEnter();
+    send(eng::EventTouch::EventCode::Began);
+    send(eng::EventTouch::EventCode::Ended);
+    EXPECT_EQ(scene->log, "b2e2");
+    scene->onExit();
+    send(eng::EventTouch::EventCode::Began);
+    EXPECT_EQ(scene->log, "b2e2");
 }
 
 }  // namespace
