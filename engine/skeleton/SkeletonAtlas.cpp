@@ -97,6 +97,9 @@ bool SkeletonAtlas::parse(const std::string& text, const std::string& folder, st
 
     Texture2D* texture = page;
     if (!texture) {
+        // Checked here so that a missing page gives our one line, not the image loader's too.
+        if (!FileUtils::getInstance().isFileExist(folder + pageFile_))
+            return setError(error, "page \"" + pageFile_ + "\" not found");
         texture = TextureCache::getInstance()->addImage(folder + pageFile_);
         if (!texture) return setError(error, "page \"" + pageFile_ + "\" cannot be loaded");
     }
