@@ -21,6 +21,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
 #include "engine/sprites/Texture2D.h"
 
@@ -70,6 +71,20 @@ protected:
         renderer->setDesignSize(eng::Size(static_cast<float>(width_), static_cast<float>(height_)));
         if (root) root->visit(renderer, eng::AffineTransform::identity(), 0);
         renderer->endFrame();
+    }
+
+    // Runs scene in the director (replacing the running one) and draws `frames` frames of
+    // dt seconds each, so actions, particles and other updates advance; pixel() then reads
+    // the last frame.
+    void runFrames(eng::Scene* scene, int frames = 1, float dt = 1.0f / 60.0f) {
+        eng::Director* director = eng::Director::getInstance();
+        if (scene && scene != director->getRunningScene()) {
+            if (director->getRunningScene())
+                director->replaceScene(scene);
+            else
+                director->runWithScene(scene);
+        }
+        for (int i = 0; i < frames; ++i) director->mainLoop(dt);
     }
 
     // The pixel whose bottom-left corner is (x, y).

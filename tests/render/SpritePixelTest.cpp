@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "RenderTestFixture.h"
+#include "engine/actions/MoveBy.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/sprites/Sprite.h"
 
 using namespace eng;
@@ -177,6 +179,20 @@ TEST_F(SpritePixelTest, ParentTransformsCarryToChildren) {
     render(root_);
     expectCovers(70, 50, 86, 66);
     EXPECT_TRUE(near(pixel(78, 58), kGreen));
+}
+
+TEST_F(SpritePixelTest, ActionsMoveTheSpriteOnScreen) {
+    Scene* scene = Scene::create();
+    Sprite* sprite = Sprite::createWithTexture(makeSolidTexture(8, 8, kGreen));
+    sprite->setPosition(Vec2(20, 64));
+    scene->addChild(sprite);
+    sprite->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    runFrames(scene, 1);
+    EXPECT_TRUE(near(pixel(20, 64), kGreen));
+    runFrames(scene, 60);  // a second later
+    EXPECT_TRUE(near(pixel(20, 64), kBlack));
+    EXPECT_TRUE(near(pixel(80, 64), kGreen));
+    EXPECT_TRUE(near(pixel(85, 64), kBlack));
 }
 
 }  // namespace
