@@ -15,6 +15,8 @@
 #include "engine/nodes/BMFontConfiguration.h"
 #include "engine/nodes/FontCache.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/Texture2D.h"
 #include "engine/sprites/TextureCache.h"
@@ -965,50 +967,21 @@ void ContentValidator::checkSkeletons() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
     for (const ContentNames::Skeleton& s : ContentNames::skeletons()) {
         files_ += 2;
-        // Atlas: the page, then its regions.
-        std::set<std::string> regions;
-        if (!files.isFileExist(s.atlas)) {
-            problem(s.atlas, "missing");
-        } else {
-            bool first = true;
-            for (std::string line : split(files.getStringFromFile(s.atlas), '\n')) {
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                if (line.empty() || line[0] == '#') continue;
-                const std::string word = line.substr(0, line.find_first_of(" \t"));
-                if (first) {
-                    const std::string page = LHUtils::removeLastPathComponent(s.atlas) + word;
-                    if (!eng::TextureCache::getInstance()->addImage(page)) problem(s.atlas, "its page " + page + " cannot be loaded");
-                    first = false;
-                } else {
-                    regions.insert(word);
-                }
+        bool present = true;
+        for (const std::string& file : {s.json, s.atlas})
+            if (!files.isFileExist(file)) {
+                problem(file, "missing");
+                present = false;
             }
-            if (first) problem(s.atlas, "names no page");
-        }
-        if (!files.isFileExist(s.json)) {
-            problem(s.json, "missing");
+        if (!present) continue;
+        // The engine's player reads the skeleton, the atlas and its page.
+        eng::RefPtr<eng::SkeletonAnimation> player = eng::SkeletonAnimation::create(s.json, s.atlas);
+        if (!player) {
+            problem(s.json, "the skeleton player cannot load it with " + s.atlas);
             continue;
         }
-        const std::string text = files.getStringFromFile(s.json);
-        rapidjson::Document doc;
-        doc.Parse(text.c_str(), text.size());
-        if (doc.HasParseError() || !doc.IsObject()) {
-            problem(s.json, "is not a JSON object");
-            continue;
-        }
-        if (!doc.HasMember("bones") || !doc["bones"].IsArray() || doc["bones"].Empty()) problem(s.json, "no bones");
-        for (const std::string& a : s.animations)
-            if (!doc.HasMember("animations") || !doc["animations"].IsObject() || !doc["animations"].HasMember(a.c_str()))
-                problem(s.json, "no animation " + quote(a));
-        if (doc.HasMember("attachments") && doc["attachments"].IsObject() && !regions.empty())
-            for (auto& slot : doc["attachments"].GetObject())
-                if (slot.value.IsObject())
-                    for (auto& att : slot.value.GetObject()) {
-                        std::string region = att.name.GetString();
-                        if (att.value.IsObject() && att.value.HasMember("region") && att.value["region"].IsString())
-                            region = att.value["region"].GetString();
-                        if (!regions.count(region)) problem(s.json, "attachment region " + quote(region) + " is not in " + s.atlas);
-                    }
+        for (const std::string& animation : s.animations)
+            if (!player->getSkeletonData()->findAnimation(animation)) problem(s.json, "no animation " + quote(animation));
     }
 }
 
