@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "platform/HostActivity.h"
 
 namespace {
@@ -64,6 +65,12 @@ const std::vector<Flag>& flags() {
          [](CommandLine& c, const std::string& v) {
              c.scenePath = v;
              return !v.empty();
+         }},
+        {"--physics-debug", nullptr, "with --scene: outline every physics fixture over the level",
+         [](CommandLine& c, const std::string&) {
+             c.physicsDebug = true;
+             LHPhysicsDebugDraw::setEnabled(true);
+             return true;
          }},
         {"--dump", nullptr, "with --scene: print the level's node tree as JSON, then exit",
          [](CommandLine& c, const std::string&) {

@@ -17,6 +17,7 @@ public:
     bool help = false;
     std::string scenePath;  // --scene: open this level or piece in the level viewer
     bool dump = false;      // --dump: print the level's tree as JSON and exit
+    bool physicsDebug = false;  // --physics-debug: the viewer outlines every fixture
     std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
     bool validate = false;  // --validate: check the game data, print its problems and exit
     std::string ads = "watched";  // what the host's rewarded videos do: watched|skipped|failed|none

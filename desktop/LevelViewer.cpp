@@ -5,11 +5,13 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/View.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHLevelDump.h"
 #include "game/levels/LHPlistReader.h"
 #include "game/levels/LHScene.h"
 #include "game/levels/LHUtils.h"
+#include "game/levels/physics/LHPhysicsDebugDraw.h"
 
 namespace {
 
@@ -56,8 +58,20 @@ LHScene* loadAsset(const std::string& path, const std::string& folder, const std
         return nullptr;
     }
     scene->autorelease();
+    // Points on screen as in a level file of that design (the scene loader sets the same).
+    if (eng::View* view = eng::Director::getInstance()->getView())
+        view->setDesignResolutionSize(design.width, design.height, eng::ResolutionPolicy::EXACT_FIT);
     LHAsset* asset = LHAsset::createWithName(assetFile, assetFile, scene);
-    if (asset && asset->getParent()) asset->setPosition(eng::Vec2(design.width * 0.5f, design.height * 0.5f));
+    if (asset && asset->getParent()) {
+        eng::Vec2 at(design.width * 0.5f, design.height * 0.5f);
+        // A terrain piece grows up and right from its origin ("NodeData" gives its extent):
+        // show its middle. Anything else (a car, a popup) sits on the centre.
+        if (eng::Node* extent = asset->getChildNodeWithName("NodeData")) {
+            const eng::Rect box = extent->getBoundingBox();
+            if (box.size.width > 0 && box.size.height > 0) at = at - eng::Vec2(box.getMidX(), box.getMidY());
+        }
+        asset->setPosition(at);
+    }
     return scene;
 }
 
@@ -72,6 +86,7 @@ LHScene* LevelViewer::load(const std::string& path) {
 bool LevelViewer::open(const std::string& path) {
     LHScene* scene = load(path);
     if (!scene) return false;
+    if (LHPhysicsDebugDraw::isEnabled()) LHPhysicsDebugDraw::attachTo(scene);
     eng::Director::getInstance()->runWithScene(scene);
     return true;
 }

@@ -110,8 +110,8 @@ b2Fixture* LHBodyShape::addFixture(b2Body* body, const b2Shape& shape, const Fix
 bool LHBodyShape::addPolygon(b2Body* body, const std::vector<b2Vec2>& v, const FixtureKeys& keys, const char* what) {
     if (!LHValidateCentroid(v.data(), static_cast<int>(v.size()))) {
         LHUtils::printMessage(
-            "\nERROR: Skipping a %s of \"%s\": %zu vertices that are not a convex counter-clockwise polygon of 3 to %d "
-            "vertices of some size.\n",
+            "\nERROR: Skipping a %s of \"%s\": %zu vertices are not a counter-clockwise polygon of 3 to %d vertices "
+            "with some area.\n",
             what, name_.c_str(), v.size(), b2_maxPolygonVertices);
         return false;
     }
