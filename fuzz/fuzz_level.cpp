@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
@@ -17,6 +18,7 @@
 #include "game/levels/LHLevelDump.h"
 #include "game/levels/LHScene.h"
 #include "game/levels/LHUtils.h"
+#include "game/levels/physics/LHPhysicsProtocol.h"
 
 namespace {
 
@@ -42,6 +44,30 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size) {
     std::fclose(f);
 }
 
+void collectBodies(eng::Node* node, std::vector<eng::RefPtr<eng::Node>>& out) {
+    for (eng::Node* child : node->getChildren()) {
+        if (LHPhysicsProtocol::LHGetBox2dBody(child)) out.emplace_back(child);
+        collectBodies(child, out);
+    }
+}
+
+// Bodies and joints at play: every node with a body is moved or mirrored, then every other
+// one is removed (with its joints), with a frame between.
+void exercisePhysics(LHScene* scene, eng::Director* director) {
+    std::vector<eng::RefPtr<eng::Node>> bodies;
+    collectBodies(scene, bodies);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        if (i % 2) {
+            bodies[i]->setScale(-1.5f, 0.5f);
+        } else {
+            bodies[i]->setPosition(bodies[i]->getPosition() + eng::Vec2(7, -3));
+        }
+    }
+    director->mainLoop(1.0f / 60.0f);
+    for (size_t i = 0; i < bodies.size(); i += 2) bodies[i]->removeFromParent();
+    director->mainLoop(1.0f / 60.0f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scene->getChildrenWithTags({"COIN"}, true);
         director->runWithScene(scene);
         for (int i = 0; i < 3; ++i) director->mainLoop(1.0f / 60.0f);
+        exercisePhysics(scene, director);
     }
 
     LHScene* viewer = new LHScene();

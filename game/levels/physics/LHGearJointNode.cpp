@@ -36,6 +36,11 @@ b2Joint* LHGearJointNode::createJoint(LHBox2dWorld* world, b2Body* a, b2Body* b,
         reportMissing("it can only couple two revolute or prismatic joints");
         return nullptr;
     }
+    // Box2D moves the second body of each coupled joint: both must be dynamic.
+    if (j1->GetBodyB()->GetType() != b2_dynamicBody || j2->GetBodyB()->GetType() != b2_dynamicBody) {
+        reportMissing("the second body of a coupled joint is not dynamic");
+        return nullptr;
+    }
     b2GearJointDef def;
     def.bodyA = a;
     def.bodyB = b;
