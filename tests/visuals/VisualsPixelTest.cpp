@@ -8,6 +8,8 @@
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ParticleSystem.h"
+#include "engine/nodes/ProgressTimer.h"
+#include "engine/sprites/Sprite.h"
 
 using namespace eng;
 
@@ -90,6 +92,33 @@ TEST_F(VisualsPixelTest, ParticlesAppearInTheirEmittersRegion) {
     const int region = litIn(58, 14, 12, 44);
     EXPECT_GT(region, 100);
     EXPECT_EQ(litTotal(), region);
+}
+
+TEST_F(VisualsPixelTest, RadialProgressShowsTheSweptQuarter) {
+    Texture2D* white = makeSolidTexture(64, 64, Color4B(255, 255, 255, 255));
+    ProgressTimer* timer = ProgressTimer::create(Sprite::createWithTexture(white));
+    ASSERT_NE(timer, nullptr);
+    timer->setPosition(64, 64);  // covers 32..96 both ways
+    timer->setPercentage(25);
+    root_->addChild(timer);
+    render(root_);
+    EXPECT_TRUE(lit(pixel(80, 80)));   // top right
+    EXPECT_FALSE(lit(pixel(48, 80)));  // top left
+    EXPECT_FALSE(lit(pixel(80, 48)));  // bottom right
+    EXPECT_NEAR(litTotal(), 32 * 32, 80);
+}
+
+TEST_F(VisualsPixelTest, BitmapGlyphsShowTheirPageColours) {
+    Label* label = Label::createWithBMFont(visuals::kFixtures + "tiny.fnt", "AC");
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint(Vec2());
+    label->setPosition(10, 10);
+    root_->addChild(label);
+    render(root_);
+    // A: red, 8 × 12 from (10, 12); C: blue, 8 × 8 from (19, 12).
+    EXPECT_TRUE(near(pixel(13, 18), Color4B(255, 0, 0, 255)));
+    EXPECT_TRUE(near(pixel(22, 15), Color4B(0, 0, 255, 255)));
+    EXPECT_EQ(litTotal(), 8 * 12 + 8 * 8);
 }
 
 }  // namespace
