@@ -539,6 +539,22 @@ void ContentValidator::checkAsset(const std::string& name, bool onUINode) {
         if (name.rfind("W1S", 0) == 0 && countTagged({"TRAIN"}) > 0) sawTrain_ = true;
         if (LHDictionary* nodeData = named("NodeData"))
             if (nodeType(nodeData) != "LHNode") problem(path, "\"NodeData\" is a " + nodeType(nodeData) + ", not an LHNode");
+        // The run enlarges the piece's extent and looks for the car's offset inside it.
+        eng::Node* extent = asset && asset->getParent() ? asset->getChildNodeWithName("NodeData") : nullptr;
+        if (extent && extent->getParent()) {
+            // As the terrain stream does before anything reads it (ObjectTerrain).
+            const eng::Size size = extent->getContentSize();
+            extent->setContentSize(eng::Size(size.width * 1.13f, size.height * 1.05f));
+            const eng::Rect box = extent->getBoundingBox();
+            if (extent->getParent() == asset && (std::fabs(box.origin.x) > 1 || std::fabs(box.origin.y) > 1))
+                problem(path, "\"NodeData\" does not start at the piece's origin (anchor it bottom-left there)");
+            eng::Node* start = asset->getChildNodeWithName("Start1");
+            if (start && start->getParent()) {
+                eng::Vec2 p = extent->getParent()->convertToNodeSpace(
+                    start->getParent()->convertToWorldSpace(start->getPosition()));
+                if (!box.containsPoint(p)) problem(path, "\"Start1\" lies outside the extent of \"NodeData\"");
+            }
+        }
         if (name == "T1" && countTagged({"COIN", "COINL"}) < 50)
             problem(path, "has " + std::to_string(countTagged({"COIN", "COINL"})) + " coins; the tutorial needs 50");
         if (name == "T2") {
