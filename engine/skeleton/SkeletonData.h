@@ -70,6 +70,7 @@ public:
     int findBone(const std::string& name) const;
     int findSlot(const std::string& name) const;
     size_t getAnimationCount() const { return animations_.size(); }
+    const std::vector<Animation>& getAnimations() const { return animations_; }
     SkeletonAtlas* getAtlas() const { return atlas_; }
 
 private:
