@@ -685,6 +685,28 @@ void ContentValidator::checkLevelTree(const std::string& file, const std::vector
                 problem(file, describe(d) + " has a traced body without \"fixtureUUID\"");
         }
         checkTaggedNode(file, tree, i);
+        // Frame animations switch the sprite to frames of its own sheet.
+        LHArray* animations = type == "LHSprite" ? d->arrayForKey("animations") : nullptr;
+        for (size_t a = 0; animations && a < animations->count(); ++a) {
+            LHDictionary* animation = animations->dictAtIndex(a);
+            LHDictionary* properties = animation ? animation->dictForKey("properties") : nullptr;
+            if (!properties) continue;
+            const std::string imagePath = LHUtils::getImagePathWithFilename(
+                d->stringForKey("imageFileName"), d->stringForKey("relativeImagePath"), "hd");
+            const eng::ValueMap* frames = sheetFrames(imagePath);
+            for (const std::string& key : properties->allKeys()) {
+                LHDictionary* property = properties->dictForKey(key);
+                LHArray* keys = property ? property->arrayForKey("Frames") : nullptr;
+                for (size_t k = 0; keys && frames && k < keys->count(); ++k) {
+                    LHDictionary* frame = keys->dictAtIndex(k);
+                    if (!frame || !frame->hasKey("spriteSheetName")) continue;
+                    const std::string& name = frame->stringForKey("spriteSheetName");
+                    if (!member(*frames, name))
+                        problem(file, describe(d) + " animation " + quote(animation->stringForKey("name")) +
+                                          " shows the frame " + quote(name) + ", which is not in " + plistForImage(imagePath));
+                }
+            }
+        }
     }
 }
 
