@@ -227,14 +227,21 @@ int ContentValidator::report(FILE* out) {
 
 size_t ContentValidator::run() {
     problems_.clear();
+    sheets_.clear();
+    files_ = frames_ = keys_ = 0;
+    sawTrain_ = scenePlacesRacers_ = false;
     eng::FileUtils& files = eng::FileUtils::getInstance();
     savedSearchPaths_ = files.getSearchPaths();
     files.setSearchPaths({dataDir_});
     files.purgeCachedEntries();
     if (!files.isDirectoryExist(dataDir_)) {
         problem(dataDir_, "the data folder does not exist");
+        files.setSearchPaths(savedSearchPaths_);
         return problems_.size();
     }
+    // The frame checks must see only the sheets this run caches.
+    eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    if (scratch_) scratch_->release();
     scratch_ = new LHScene();
     scratch_->initWithDesignSize(kDesign, "res/validate.lhplist");
 

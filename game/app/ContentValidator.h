@@ -28,7 +28,8 @@ public:
     explicit ContentValidator(std::string dataDir);
     ~ContentValidator();
 
-    // Runs every check; the number of problems.
+    // Runs every check; the number of problems. Empties the process-wide sprite-frame cache
+    // first (the launch-sheet check depends on it), so it is meant for a process of its own.
     size_t run();
     const std::vector<std::string>& problems() const { return problems_; }
     // run(), then the problem lines and the summary on out; the process exit status
