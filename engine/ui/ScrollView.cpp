@@ -69,7 +69,7 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     // Start at the top-left corner of the content.
     const Size inner = innerContainer_->getContentSize();
     innerContainer_->setPosition(0.0f, view.height - inner.height);
-    updateScrollBars();
+    updateScrollBars(false);
 }
 
 const Size& ScrollView::getInnerContainerSize() const { return innerContainer_->getContentSize(); }
@@ -126,7 +126,7 @@ Vec2 ScrollView::restrict(const Vec2& delta) const {
 void ScrollView::setContainerPosition(const Vec2& position) {
     if (position == innerContainer_->getPosition()) return;
     innerContainer_->setPosition(position);
-    updateScrollBars();
+    updateScrollBars(true);
     send(EventType::CONTAINER_MOVED);
     if (isScrolling()) send(EventType::SCROLLING);
     // Edge events when an edge is reached.
@@ -410,12 +410,12 @@ void ScrollView::setScrollBarColor(const Color3B& color) {
     horizontalBar_->setColor(color);
 }
 
-void ScrollView::updateScrollBars() {
+void ScrollView::updateScrollBars(bool show) {
     if (!scrollBarEnabled_ || !verticalBar_) return;
     const Size view = getContentSize();
     const Size inner = innerContainer_->getContentSize();
     const Vec2 pos = innerContainer_->getPosition();
-    scrollBarShowTime_ = 0.2f;
+    if (show) scrollBarShowTime_ = 0.2f;
     if (vertical(direction_) && inner.height > 0.0f && view.height > 0.0f) {
         const float track = view.height - 2.0f * scrollBarCorner_.y;
         const float length = std::max(scrollBarWidth_, track * std::min(1.0f, view.height / inner.height));
@@ -425,7 +425,7 @@ void ScrollView::updateScrollBars() {
         verticalBar_->setContentSize(Size(scrollBarWidth_, length));
         verticalBar_->setPosition(view.width - scrollBarCorner_.x - scrollBarWidth_, scrollBarCorner_.y + (track - length) * t);
         verticalBar_->setOpacity(scrollBarOpacity_);
-        verticalBar_->setVisible(true);
+        if (show) verticalBar_->setVisible(true);
     }
     if (horizontal(direction_) && inner.width > 0.0f && view.width > 0.0f) {
         const float track = view.width - 2.0f * scrollBarCorner_.x;
@@ -435,7 +435,7 @@ void ScrollView::updateScrollBars() {
         horizontalBar_->setContentSize(Size(length, scrollBarWidth_));
         horizontalBar_->setPosition(scrollBarCorner_.x + (track - length) * t, scrollBarCorner_.y);
         horizontalBar_->setOpacity(scrollBarOpacity_);
-        horizontalBar_->setVisible(true);
+        if (show) horizontalBar_->setVisible(true);
     }
 }
 

@@ -147,7 +147,8 @@ protected:
     Vec2 clampToBounds(const Vec2& position) const;
     Vec2 restrict(const Vec2& delta) const;
     void send(EventType type);
-    void updateScrollBars();
+    // Places the bars; show: make them visible (the content moved).
+    void updateScrollBars(bool show);
 
     Layout* innerContainer_ = nullptr;  // child
     Direction direction_ = Direction::VERTICAL;
