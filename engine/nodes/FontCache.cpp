@@ -39,11 +39,11 @@ FontCache::~FontCache() {
     if (ready_) TTF_Quit();
 }
 
-TTF_Font* FontCache::getFont(const std::string& fontFile, int pixelSize) {
-    if (!ready_ || fontFile.empty() || pixelSize <= 0) return nullptr;
+TTF_Font* FontCache::getFont(const std::string& fontFile, int pixelSize, int outline) {
+    if (!ready_ || fontFile.empty() || pixelSize <= 0 || outline < 0) return nullptr;
     const std::string path = FileUtils::getInstance().fullPathForFilename(fontFile);
     const std::string key = path.empty() ? fontFile : path;
-    auto it = fonts_.find({key, pixelSize});
+    auto it = fonts_.find({key, pixelSize, outline});
     if (it != fonts_.end()) return it->second;
     if (failed_.count(key)) return nullptr;
     TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
@@ -53,7 +53,8 @@ TTF_Font* FontCache::getFont(const std::string& fontFile, int pixelSize) {
             path.empty() ? "" : TTF_GetError());
         return nullptr;
     }
-    fonts_[{key, pixelSize}] = font;
+    if (outline > 0) TTF_SetFontOutline(font, outline);
+    fonts_[{key, pixelSize, outline}] = font;
     return font;
 }
 

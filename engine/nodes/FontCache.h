@@ -1,4 +1,4 @@
-// FontCache: open TrueType/OpenType fonts, one per (resolved path, pixel size), shared by
+// FontCache: open TrueType/OpenType fonts, one per (resolved path, pixel size, outline), shared by
 // every label. Initialises SDL_ttf on first use. A font that fails to open is logged once
 // per path and remembered, so a label with a missing font costs nothing per frame.
 #pragma once
@@ -6,7 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
+#include <tuple>
 
 typedef struct _TTF_Font TTF_Font;
 
@@ -19,7 +19,9 @@ public:
     static void destroyInstance();
 
     // Null when the file is missing, unreadable or not a font (logged once per path).
-    TTF_Font* getFont(const std::string& fontFile, int pixelSize);
+    // outline > 0 gives a separate font object that draws glyph outlines of that many
+    // pixels: SDL_ttf drops its glyph cache whenever a font's outline changes.
+    TTF_Font* getFont(const std::string& fontFile, int pixelSize, int outline = 0);
     size_t getFontCount() const { return fonts_.size(); }
     // Whether the installed SDL_ttf shapes text (HarfBuzz): needed for Arabic joining and
     // right-to-left order.
@@ -29,7 +31,7 @@ private:
     FontCache();
     ~FontCache();
 
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
     std::set<std::string> failed_;
     bool ready_ = false;
     bool shaping_ = false;

@@ -223,25 +223,25 @@ void blurMask(Mask& m, int r) {
     }
 }
 
-// Premultiplied "over" of a mask in one colour onto a float RGBA canvas.
-void composite(std::vector<float>& canvas, int cw, int ch, const Mask& m, int x0, int y0, const Color4B& c) {
-    const float ca = c.a / 255.0f;
-    const float cr = c.r / 255.0f, cg = c.g / 255.0f, cb = c.b / 255.0f;
+// Premultiplied "over" of a mask in one colour onto an RGBA8 premultiplied canvas.
+void composite(std::vector<uint8_t>& canvas, int cw, int ch, const Mask& m, int x0, int y0, const Color4B& c) {
+    // x / 255 rounded, for x up to 255 × 255.
+    auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };
     for (int y = 0; y < m.height; ++y) {
         const int cy = y0 + y;
         if (cy < 0 || cy >= ch) continue;
-        for (int x = 0; x < m.width; ++x) {
-            const int cx = x0 + x;
-            if (cx < 0 || cx >= cw) continue;
-            const uint8_t cov = m.alpha[static_cast<size_t>(y) * m.width + x];
-            if (cov == 0) continue;
-            const float a = ca * cov / 255.0f;
-            float* p = &canvas[(static_cast<size_t>(cy) * cw + cx) * 4];
-            const float keep = 1.0f - a;
-            p[0] = cr * a + p[0] * keep;
-            p[1] = cg * a + p[1] * keep;
-            p[2] = cb * a + p[2] * keep;
-            p[3] = a + p[3] * keep;
+        const int xs = std::max(0, -x0), xe = std::min(m.width, cw - x0);
+        const uint8_t* cov = &m.alpha[static_cast<size_t>(y) * m.width];
+        uint8_t* row = &canvas[static_cast<size_t>(cy) * cw * 4];
+        for (int x = xs; x < xe; ++x) {
+            if (cov[x] == 0) continue;
+            const uint32_t a = div255(static_cast<uint32_t>(c.a) * cov[x]);
+            const uint32_t keep = 255 - a;
+            uint8_t* p = row + static_cast<size_t>(x0 + x) * 4;
+            p[0] = static_cast<uint8_t>(div255(c.r * a) + div255(p[0] * keep));
+            p[1] = static_cast<uint8_t>(div255(c.g * a) + div255(p[1] * keep));
+            p[2] = static_cast<uint8_t>(div255(c.b * a) + div255(p[2] * keep));
+            p[3] = static_cast<uint8_t>(a + div255(p[3] * keep));
         }
     }
 }
@@ -439,7 +439,6 @@ void Label::layoutTTF() {
         return;
     }
     lineSkip_ = TTF_FontLineSkip(font);
-    TTF_SetFontOutline(font, 0);
     prepareFont(font, text_);
     const int outline = static_cast<int>(std::lround(outlineSize_ * scale));
     const int shadowX = shadowEnabled_ ? static_cast<int>(std::lround(shadowOffset_.width * scale)) : 0;
@@ -508,7 +507,6 @@ void Label::renderTTF() {
         int x = 0, y = 0;  // top-left of the outline (or fill) surface
     };
     std::vector<Placed> placed(lines_.size());
-    TTF_SetFontOutline(font, 0);
     prepareFont(font, text_);
     for (size_t i = 0; i < lines_.size(); ++i) {
         placed[i].fill = renderMask(font, lines_[i].text);
@@ -520,27 +518,26 @@ void Label::renderTTF() {
         placed[i].y = blockTop + textTop + static_cast<int>(i) * advance;
     }
     if (outline > 0) {
-        TTF_SetFontOutline(font, outline);
-        for (size_t i = 0; i < lines_.size(); ++i) placed[i].edge = renderMask(font, lines_[i].text);
-        TTF_SetFontOutline(font, 0);
+        TTF_Font* edgeFont = FontCache::getInstance()->getFont(fontFile_, pixelSize_, outline);
+        if (edgeFont) {
+            prepareFont(edgeFont, text_);
+            for (size_t i = 0; i < lines_.size(); ++i) placed[i].edge = renderMask(edgeFont, lines_[i].text);
+        }
     }
 
-    std::vector<float> canvas(static_cast<size_t>(canvasWidth_) * canvasHeight_ * 4, 0.0f);
+    std::vector<uint8_t> pixels(static_cast<size_t>(canvasWidth_) * canvasHeight_ * 4, 0);
     if (shadowEnabled_) {
         for (Placed& p : placed) {
             Mask shadow = outline > 0 ? p.edge : p.fill;
             blurMask(shadow, blur);
-            composite(canvas, canvasWidth_, canvasHeight_, shadow, p.x + shadowX, p.y + shadowY, shadowColor_);
+            composite(pixels, canvasWidth_, canvasHeight_, shadow, p.x + shadowX, p.y + shadowY, shadowColor_);
         }
     }
     if (outline > 0)
-        for (const Placed& p : placed) composite(canvas, canvasWidth_, canvasHeight_, p.edge, p.x, p.y, outlineColor_);
+        for (const Placed& p : placed) composite(pixels, canvasWidth_, canvasHeight_, p.edge, p.x, p.y, outlineColor_);
     for (const Placed& p : placed)
-        composite(canvas, canvasWidth_, canvasHeight_, p.fill, p.x + outline, p.y + outline, textColor_);
+        composite(pixels, canvasWidth_, canvasHeight_, p.fill, p.x + outline, p.y + outline, textColor_);
 
-    std::vector<uint8_t> pixels(canvas.size());
-    for (size_t i = 0; i < canvas.size(); ++i)
-        pixels[i] = static_cast<uint8_t>(std::lround(std::clamp(canvas[i], 0.0f, 1.0f) * 255.0f));
     auto* texture = new Texture2D();
     if (!texture->initWithData(pixels.data(), canvasWidth_, canvasHeight_, true, scale)) {
         texture->release();
