@@ -338,7 +338,7 @@ std::vector<std::string> ContentNames::extraSounds() {
 }
 
 std::vector<std::string> ContentNames::particleFiles() {
-    // CarObject (effect n uses "PEffect-(n+1)"; the shop sells 1…14), GameOver, the coins.
+    // CarObject (the file number is the selected effect, 2…14; effect 1 is none), GameOver, the coins.
     std::vector<std::string> files = range("PART/PEffect-%d.plist", 2, 14);
     append(files, {"PART/WON.plist", "data/Coin.plist", "data/Poof.plist", "data/ribbon.plist"});
     return files;
