@@ -10,6 +10,7 @@
 #include "engine/sprites/TextureCache.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/LayoutParameter.h"
+#include "engine/ui/ScrollView.h"
 
 namespace eng {
 namespace ui {
@@ -238,7 +239,12 @@ void Widget::setContentSize(const Size& size) {
 void Widget::ignoreContentAdaptWithSize(bool ignore) { ignoreSize_ = ignore; }
 
 void Widget::requestParentLayout() {
-    if (auto* layout = dynamic_cast<Layout*>(getParent())) layout->requestDoLayout();
+    auto* layout = dynamic_cast<Layout*>(getParent());
+    if (!layout) return;
+    layout->requestDoLayout();
+    // A list's items sit on its inner container, but the list lays them out.
+    if (auto* view = dynamic_cast<ScrollView*>(layout->getParent()); view && view->getInnerContainer() == layout)
+        view->requestDoLayout();
 }
 
 SpriteFrame* Widget::loadFrame(const std::string& name, TextureResType type) {

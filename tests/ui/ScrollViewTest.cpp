@@ -230,6 +230,12 @@ TEST_F(ScrollViewTest, ListLaysItemsOutWithMargins) {
     EXPECT_EQ(list->getInnerContainerSize(), Size(5 * 100 + 4 * 55, 200));
     EXPECT_EQ(items[1]->getPosition(), Vec2(50, 100));
     EXPECT_EQ(items[2]->getPosition(), Vec2(205, 100));
+    // An item that changes size moves its neighbours at the next layout.
+    addFrame("wider", 200, 40);
+    items[1]->loadTexture("wider", TextureResType::PLIST);
+    frame();
+    EXPECT_EQ(items[2]->getPosition(), Vec2(305, 100));
+    items[1]->loadTexture("item", TextureResType::PLIST);
     // An item removed from outside leaves the list at the next layout.
     items[2]->removeFromParent();
     list->forceDoLayout();
