@@ -270,6 +270,19 @@ TEST_F(LabelTest, MissingFontLogsOnceAndDrawsNothing) {
     EXPECT_NE(log.lines[0].find("fonts/none.ttf"), std::string::npos);
 }
 
+TEST_F(LabelTest, FontsAreSharedByPathSizeAndOutline) {
+    FontCache* cache = FontCache::getInstance();
+    const size_t before = cache->getFontCount();
+    make("a", 20);
+    make("b", 20);
+    EXPECT_EQ(cache->getFontCount(), before + 1);
+    make("c", 21)->enableOutline(Color4B(0, 0, 0, 255), 2);
+    render();  // the outlined copy opens when the texture is drawn
+    EXPECT_EQ(cache->getFontCount(), before + 3);
+    EXPECT_EQ(cache->getFont(kLatinFont, 20), cache->getFont(kLatinFont, 20));
+    EXPECT_NE(cache->getFont(kLatinFont, 20), cache->getFont(kLatinFont, 20, 2));
+}
+
 TEST_F(LabelTest, SurvivesTheFontCacheBeingEmptiedBeforeItRenders) {
     Label* label = make("later");
     FontCache::destroyInstance();
