@@ -61,7 +61,7 @@ std::vector<float> LHGameWorldPhysics::subSteps(float dt, float fixedStep, float
 
 void LHGameWorldPhysics::step(float dt) {
     if (!world_ || !node_) return;
-    scene();
+    stepScene_ = scene();
     float remaining = dt;
     int count = 0;
     const float fixed = node_->getFixedTimeStep();
@@ -82,10 +82,11 @@ void LHGameWorldPhysics::step(float dt) {
         afterStep(h);
     }
     world_->ClearForces();
+    stepScene_ = nullptr;
 }
 
 void LHGameWorldPhysics::schedulePreSolveContact(LHContactInfo& info) {
-    if (LHScene* s = scene()) s->preSolveContact(&info);
+    if (LHScene* s = stepScene_ ? stepScene_ : scene()) s->preSolveContact(&info);
 }
 
 void LHGameWorldPhysics::scheduleDidBeginContact(const LHContactInfo& info, bool isBegin) {
@@ -114,7 +115,7 @@ void LHGameWorldPhysics::removeScheduledContactsWithNode(eng::Node* node) {
 void LHGameWorldPhysics::afterStep(float dt) {
     (void)dt;
     if (begin_.empty() && end_.empty()) return;
-    LHScene* s = scene();
+    LHScene* s = stepScene_ ? stepScene_ : scene();
     if (!s) {
         begin_.clear();
         end_.clear();

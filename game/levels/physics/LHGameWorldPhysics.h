@@ -52,6 +52,8 @@ private:
     LHScene* scene() const;
 
     LHGameWorldNode* node_;
+    // The scene the reports of the current step go to (looked up once per step).
+    LHScene* stepScene_ = nullptr;
     b2Vec2 gravity_{0.0f, 0.0f};
     std::unique_ptr<LHBox2dWorld> world_;
     std::unique_ptr<LHBox2dCollisionHandling> collisions_;

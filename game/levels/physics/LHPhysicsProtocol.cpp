@@ -57,8 +57,16 @@ b2Body* LHPhysicsProtocol::LHGetBox2dBody(eng::Node* node) {
 // --- Space ---
 
 eng::Node* LHPhysicsProtocol::rootLayer() const {
-    for (eng::Node* p = node_ ? node_->getParent() : nullptr; p; p = p->getParent()) {
-        if (isRootLayer(p)) return p;
+    eng::Node* parent = node_ ? node_->getParent() : nullptr;
+    if (layerKnown_ && layer_) {
+        for (eng::Node* p = parent; p; p = p->getParent()) {
+            if (p == layer_) return layer_;
+        }
+    }
+    layerKnown_ = true;
+    layer_ = nullptr;
+    for (eng::Node* p = parent; p; p = p->getParent()) {
+        if (isRootLayer(p)) return layer_ = p;
     }
     return nullptr;
 }
@@ -134,6 +142,7 @@ void LHPhysicsProtocol::loadPhysicsFromValueMap(const eng::ValueMap& map, LHScen
     def.userData.pointer = reinterpret_cast<uintptr_t>(node_);
     body_ = world->CreateBody(&def);
     world_ = world;
+    syncedValid_ = false;
     if (!body_) {
         world_ = nullptr;
         return;
@@ -232,6 +241,7 @@ void LHPhysicsProtocol::adoptBody(b2Body* body, LHBox2dWorld* world, LHBodyShape
     if (body_) removeBody();
     body_ = body;
     world_ = world;
+    syncedValid_ = false;
     if (shape) shapes_.emplace_back(shape);
     eng::Vec2 ws = worldScale();
     scale_.Set(ws.x, ws.y);
@@ -262,6 +272,7 @@ void LHPhysicsProtocol::updatePhysicsTransform() {
     float angle = LHPhysicsValues::sane(-rotationBelowLayer(layer, true) * kDegToRad, 1.0e6f);
     body_->SetTransform(p, angle);
     body_->SetAwake(true);
+    syncedValid_ = false;
 }
 
 void LHPhysicsProtocol::visitPhysicsProtocol() {
@@ -271,8 +282,13 @@ void LHPhysicsProtocol::visitPhysicsProtocol() {
         updatePhysicsTransform();
         return;
     }
-    const b2Vec2& bp = body_->GetPosition();
+    const b2Transform& xf = body_->GetTransform();
     eng::Node* parent = node_->getParent();
+    if (syncedValid_ && parent == syncedParent_ && xf.p == synced_.p && xf.q.s == synced_.q.s &&
+        xf.q.c == synced_.q.c && node_->getPosition() == syncedPosition_ && node_->getRotation() == syncedRotation_) {
+        return;  // neither moved since the last copy
+    }
+    const b2Vec2& bp = xf.p;
     eng::Node* layer = rootLayer();
     float rotation = -(body_->GetAngle() * kRadToDeg);
     eng::Vec2 q(bp.x * kPtm, bp.y * kPtm);
@@ -293,6 +309,11 @@ void LHPhysicsProtocol::visitPhysicsProtocol() {
     if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(rotation)) return;
     if (q.x != node_->getPositionX() || q.y != node_->getPositionY()) updatePosition(q);
     if (rotation != node_->getRotation()) updateRotation(rotation);
+    synced_ = xf;
+    syncedPosition_ = node_->getPosition();
+    syncedRotation_ = node_->getRotation();
+    syncedParent_ = parent;
+    syncedValid_ = true;
 }
 
 eng::AffineTransform LHPhysicsProtocol::absoluteTransform() {

@@ -83,6 +83,7 @@ public:
 
 private:
     bool bindNode();
+    // Cached: found again only when it is no longer an ancestor.
     eng::Node* rootLayer() const;
     eng::AffineTransform parentToLayer(eng::Node* layer) const;
     float rotationBelowLayer(eng::Node* layer, bool includeSelf) const;
@@ -99,6 +100,14 @@ private:
     // Asked for while the world was locked; done at the next visit.
     bool transformPending_ = false;
     bool scalePending_ = false;
+    mutable eng::Node* layer_ = nullptr;
+    mutable bool layerKnown_ = false;
+    // What the last body-to-node copy read and wrote: unchanged since, nothing to do.
+    b2Transform synced_;
+    eng::Vec2 syncedPosition_;
+    float syncedRotation_ = 0.0f;
+    eng::Node* syncedParent_ = nullptr;
+    bool syncedValid_ = false;
 };
 
 #define LH_PHYSICS_PROTOCOL_SEAMS                                                  \
