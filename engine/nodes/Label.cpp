@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/BMFontConfiguration.h"
