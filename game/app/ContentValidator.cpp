@@ -603,7 +603,6 @@ void ContentValidator::checkAsset(const std::string& name, bool onUINode) {
             } else if (countTagged({"COIN", "COINL"}) == 0) {
                 problem(path, "a coin map without coins tagged \"COIN\" or \"COINL\"");
             }
-            if (map == 2 && !named("Ball")) problem(path, "no node \"Ball\"");
         }
     } else {
         problem(path, "does not read as a level file");
@@ -676,9 +675,18 @@ void ContentValidator::checkRequired(const std::string& file, const std::vector<
 
 void ContentValidator::checkLevelTree(const std::string& file, const std::vector<TreeNode>& tree) {
     static const std::vector<std::string> types = ContentNames::nodeTypes();
+    // The race scene has no custom-node hook and the garage's answers only "ObjectFlock":
+    // game node classes in what they load would come out as plain nodes.
+    const bool race = file.find("MapMP") != std::string::npos || file == "res/SceneGameMP.lhplist" ||
+                      file == "res/BG3.lhasset.plist";
+    const bool garage = file == "res/SceneCar.lhplist";
     for (size_t i = 0; i < tree.size(); ++i) {
         LHDictionary* d = tree[i].dict;
         const std::string& type = nodeType(d);
+        const std::string& subclass = d->stringForKey("subclassNodeType");
+        if ((race && (subclass == "ObjectFlock" || subclass == "ObjectGravity")) ||
+            (garage && subclass == "ObjectGravity"))
+            problem(file, describe(d) + " is an " + subclass + ", which this scene cannot make");
         if (std::find(types.begin(), types.end(), type) == types.end())
             problem(file, describe(d) + " has an unknown \"nodeType\" " + quote(type));
         if (type == "LHSprite") checkSprite(file, d);
