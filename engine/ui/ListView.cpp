@@ -257,13 +257,18 @@ void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* 
     Widget* item = nullptr;
     for (Node* n = sender; n && n != this; n = n->getParent())
         if (n->getParent() == innerContainer_) item = dynamic_cast<Widget*>(n);
-    if (!item) return;
+    if (!item || !listViewCallback_) {
+        if (item && event == TouchEventType::BEGAN) curSelectedIndex_ = getIndex(item);
+        return;
+    }
+    retain();  // the listener may remove the list
     if (event == TouchEventType::BEGAN) {
         curSelectedIndex_ = getIndex(item);
-        if (listViewCallback_) listViewCallback_(this, EventType::ON_SELECTED_ITEM_START);
+        listViewCallback_(this, EventType::ON_SELECTED_ITEM_START);
     } else if (event == TouchEventType::ENDED && !touchWasDragged_) {
-        if (listViewCallback_) listViewCallback_(this, EventType::ON_SELECTED_ITEM_END);
+        listViewCallback_(this, EventType::ON_SELECTED_ITEM_END);
     }
+    release();
 }
 
 }  // namespace ui

@@ -58,6 +58,7 @@ void ScrollView::onEnter() {
 
 void ScrollView::setDirection(Direction direction) {
     direction_ = direction;
+    requestDoLayout();  // lists line their items up along the direction
     setContainerPosition(clampToBounds(innerContainer_->getPosition()));
 }
 
