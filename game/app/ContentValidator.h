@@ -84,7 +84,6 @@ private:
     std::vector<std::string> problems_;
     LHScene* scratch_ = nullptr;  // scene that owns the loader's sheet and asset caches
     std::map<std::string, const eng::ValueMap*> sheets_;
-    std::set<std::string> fontsChecked_;
     FILE* capture_ = nullptr;
     // Counts for the summary line.
     size_t files_ = 0, frames_ = 0, keys_ = 0;
