@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "game/levels/LHLevelDump.h"
+#include "game/levels/LHSprite.h"
 #include "game/levels/physics/LHBodyShape.h"
+#include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "tests/physics/PhysicsTestSupport.h"
 
 namespace {
@@ -266,4 +268,36 @@ TEST_F(BodyTest, RemovingANodeRemovesItsBody) {
     named(scene.get(), "Box")->removeFromParent();
     EXPECT_EQ(w->GetBodyCount(), bodies - 1);
     run(scene.get(), 5);
+}
+
+TEST_F(BodyTest, RunTimeSpritesTakeTheirSheetBody) {
+    auto scene = load("bodies.lhplist");
+    ASSERT_TRUE(scene);
+    LHSprite* sprite = LHSprite::createWithSpriteName("coin", "Bodies.png", "res/", scene->getGameWorldNode());
+    ASSERT_NE(sprite, nullptr);
+    b2Body* b = sprite->getBox2dBody();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetType(), b2_staticBody);  // the body info's "type" 0
+    EXPECT_EQ(fixtureCount(b), 2);
+}
+
+TEST_F(BodyTest, DebugDrawOutlinesEveryFixture) {
+    auto scene = load("bodies.lhplist");
+    ASSERT_TRUE(scene);
+    LHPhysicsDebugDraw* draw = LHPhysicsDebugDraw::attachTo(scene.get());
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->getParent(), scene->getGameWorldNode());
+    draw->refresh();
+    EXPECT_GT(draw->getTriangles().size(), 20u);
+    // Every outline lies where the bodies are: inside the level's 750 x 1334 points.
+    for (const auto& t : draw->getTriangles()) {
+        for (const eng::Vec2& p : t.p) {
+            EXPECT_GT(p.x, 0);
+            EXPECT_LT(p.x, 750);
+            EXPECT_GT(p.y, 0);
+            EXPECT_LT(p.y, 1334);
+        }
+    }
+    // The dump and the searches leave it out: it is not a level node.
+    EXPECT_EQ(LHLevelDump::toJson(scene.get()).find("LHPhysicsDebugDraw"), std::string::npos);
 }
