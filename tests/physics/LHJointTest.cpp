@@ -171,3 +171,26 @@ TEST_F(JointTest, GearDependsOnTheJointsItCouples) {
     EXPECT_EQ(gear->getJoint(), nullptr);
     run(scene.get(), 30);
 }
+
+TEST_F(JointTest, NodesKeptPastTheirWorldForgetItSafely) {
+    eng::RefPtr<eng::Node> bob, joint;
+    {
+        auto scene = load("joints.lhplist");
+        ASSERT_TRUE(scene);
+        bob = scene->getChildNodeWithName("RevB");
+        joint = scene->getChildNodeWithName("Revolute");
+        ASSERT_NE(LHPhysicsProtocol::LHGetBox2dBody(bob.get()), nullptr);
+        // Taken out of the level first: the world's teardown does not reach them through it.
+        bob->removeFromParent();
+        joint->removeFromParent();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+    eng::Director::getInstance()->reset();
+    eng::AutoreleasePool::getInstance().clear();  // the scene, its world and its nodes are gone
+    EXPECT_EQ(LHPhysicsProtocol::LHGetBox2dBody(bob.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<LHJointsProtocol*>(joint.get())->getJoint(), nullptr);
+    bob->setPosition(eng::Vec2(1, 2));
+    bob->setScale(2.0f, 2.0f);
+    bob.reset();
+    joint.reset();
+}
