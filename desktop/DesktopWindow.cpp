@@ -84,7 +84,14 @@ void DesktopWindow::updateLayout() {
     // The game stretches its design over the frame (exact fit); on a desktop the frame is
     // the design-shaped rectangle inside the window, the rest black bars. Until a design
     // resolution is set the view's design follows its frame, so the whole window is used.
-    const eng::Size design = view->getDesignResolutionSize();
+    eng::Size design = view->getDesignResolutionSize();
+    const eng::Size drawable(static_cast<float>(drawableWidth_), static_cast<float>(drawableHeight_));
+    if (design == view->getFrameSize() && design != drawable) {
+        // Either no design yet, or a design the letterboxed frame matches exactly: offered
+        // the whole drawable, only the former follows, so the layout cannot flip every frame.
+        view->setFrameSize(drawable);
+        design = view->getDesignResolutionSize();
+    }
     const bool stretches = view->getResolutionPolicy() == eng::ResolutionPolicy::EXACT_FIT;
     if (stretches && design != view->getFrameSize())
         area_ = letterbox(drawableWidth_, drawableHeight_, design);

@@ -42,7 +42,9 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libglapi\n"
            "leak:libGLdispatch\n"
            "leak:libdrm\n"
-           "leak:libgbm\n";
+           "leak:libgbm\n"
+           // SDL's x11 driver opens a D-Bus connection and never shuts libdbus down.
+           "leak:libdbus\n";
 }
 
 namespace eng {
