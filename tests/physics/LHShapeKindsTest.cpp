@@ -178,3 +178,22 @@ TEST_F(ShapeKindsTest, ChildrenFollowAMovedParent) {
     EXPECT_NEAR(child->getPositionX(), 64 + 32, 0.01f);  // 1 m down in the world is +x once turned
     EXPECT_NEAR(child->getRotation(), 0.0f, 0.01f);
 }
+
+TEST_F(ShapeKindsTest, TinyFixtureFarFromADynamicBodyIsSkipped) {
+    auto scene = load("contacts.lhplist");
+    ASSERT_TRUE(scene);
+    // 2 points across, 20000 points out: Box2D's inertia about the centre of mass rounds to
+    // nothing and its mass update would abort.
+    eng::ValueVector polygon{eng::Value("{20000, -2}"), eng::Value("{20002, 0}"), eng::Value("{20000, 0}")};
+    eng::ValueMap map = physics(4, 2);
+    map["ovalShape"] = eng::Value(eng::ValueVector{eng::Value(std::move(polygon))});
+    LHNode* n = LHNode::createWithName("Far");
+    scene->getGameWorldNode()->addChild(n);
+    ::testing::internal::CaptureStdout();
+    n->loadPhysicsFromValueMap(map, scene.get());
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(n->getBox2dBody(), nullptr);
+    EXPECT_EQ(fixtureCount(n->getBox2dBody()), 0);
+    EXPECT_NE(printed.find("too small for its distance"), std::string::npos) << printed;
+    run(scene.get(), 2);
+}

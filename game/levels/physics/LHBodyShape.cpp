@@ -90,8 +90,38 @@ bool LHBodyShape::LHValidateCentroid(const b2Vec2* v, int n) {
     return count > 2;
 }
 
-b2Fixture* LHBodyShape::addFixture(b2Body* body, const b2Shape& shape, const FixtureKeys& keys) {
+bool LHBodyShape::massAccepts(b2Body* body, const b2Shape& shape, float density, b2Fixture* replacing) {
+    if (body->GetType() != b2_dynamicBody || body->IsFixedRotation()) return true;
+    // The sums of b2Body::ResetMassData, in its order (the new fixture comes first).
+    float mass = 0.0f, inertia = 0.0f;
+    b2Vec2 centre(0.0f, 0.0f);
+    auto add = [&](const b2Shape& s, float d) {
+        if (d == 0.0f) return;
+        b2MassData md;
+        s.ComputeMass(&md, d);
+        mass += md.mass;
+        centre += md.mass * md.center;
+        inertia += md.I;
+    };
+    add(shape, density);
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        if (f != replacing) add(*f->GetShape(), f->GetDensity());
+    }
+    if (!(mass > 0.0f)) return true;  // Box2D then uses a unit mass
+    centre *= 1.0f / mass;
+    if (!(inertia > 0.0f)) return true;
+    inertia -= mass * b2Dot(centre, centre);
+    return inertia > 0.0f && std::isfinite(inertia);
+}
+
+b2Fixture* LHBodyShape::addFixture(b2Body* body, const b2Shape& shape, const FixtureKeys& keys, b2Fixture* replacing) {
     if (!body || body->GetWorld()->IsLocked()) return nullptr;
+    if (!massAccepts(body, shape, keys.density, replacing)) {
+        LHUtils::printMessage("\nERROR: Skipping a fixture of \"%s\": it is too small for its distance from the body's "
+                              "centre.\n",
+                              name_.c_str());
+        return nullptr;
+    }
     b2FixtureDef def;
     def.shape = &shape;
     def.density = keys.density;

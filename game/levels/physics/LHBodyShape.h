@@ -87,8 +87,12 @@ public:
     // Fixtures this record made (0 when every one was skipped).
     int getFixtureCount() const { return fixtureCount_; }
 
-    // A fixture with keys and this record as user data; null if the shape is not valid.
-    b2Fixture* addFixture(b2Body* body, const b2Shape& shape, const FixtureKeys& keys);
+    // A fixture with keys and this record as user data; null if the shape is not valid, or
+    // would leave the body a mass Box2D refuses (replacing: the fixture about to go).
+    b2Fixture* addFixture(b2Body* body, const b2Shape& shape, const FixtureKeys& keys, b2Fixture* replacing = nullptr);
+    // Whether Box2D's mass update accepts body's fixtures plus shape (minus replacing): its
+    // rotational inertia about the centre of mass must stay above 0.
+    static bool massAccepts(b2Body* body, const b2Shape& shape, float density, b2Fixture* replacing);
     // A chain from vertices; closed chains loop. Two chains of opposite direction are made
     // so that it collides on both sides, as chains did before Box2D 2.4.
     int addChain(b2Body* body, std::vector<b2Vec2> vertices, bool closed, const FixtureKeys& keys);

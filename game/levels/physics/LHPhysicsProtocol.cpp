@@ -362,7 +362,7 @@ bool LHPhysicsProtocol::rescaleFixture(b2Fixture* f, const b2Vec2& o, const b2Ve
             b2PolygonShape shape;
             shape.Set(v.data(), static_cast<int32>(v.size()));
             if (!record) return false;
-            made = record->addFixture(body, shape, keys);
+            made = record->addFixture(body, shape, keys, f);
             break;
         }
         case b2Shape::e_circle: {
@@ -372,7 +372,7 @@ bool LHPhysicsProtocol::rescaleFixture(b2Fixture* f, const b2Vec2& o, const b2Ve
             b2CircleShape shape;
             shape.m_radius = r;
             shape.m_p.Set(sx(circle->m_p.x), sy(circle->m_p.y));
-            made = record->addFixture(body, shape, keys);
+            made = record->addFixture(body, shape, keys, f);
             break;
         }
         case b2Shape::e_chain: {
