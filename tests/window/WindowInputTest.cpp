@@ -1,6 +1,7 @@
 // The desktop window on a real X display (window_test.py starts Xvfb and runs this with
 // DISPLAY set): input that xdotool makes the X server send, not events pushed into SDL,
-// becomes touches in design points and the back key; a resize moves the letterbox.
+// becomes touches in design points and the back key; a resize moves the letterbox;
+// minimise and restore become background and foreground.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -29,11 +30,13 @@ using namespace eng;
 
 namespace {
 
-class QuietApp : public Application {
+class CountingApp : public Application {
 public:
     bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override {}
-    void applicationWillEnterForeground() override {}
+    void applicationDidEnterBackground() override { ++background; }
+    void applicationWillEnterForeground() override { ++foreground; }
+    int background = 0;
+    int foreground = 0;
 };
 
 class WindowInputTest : public ::testing::Test {
@@ -70,12 +73,13 @@ protected:
             SDL_Delay(10);
         }
     }
-    // xdotool's commands, chained; "%W" stands for our window.
-    void xdotool(std::string commands) {
-        for (size_t at = commands.find("%W"); at != std::string::npos; at = commands.find("%W"))
-            commands.replace(at, 2, windowId_);
-        ASSERT_EQ(std::system(("xdotool " + commands).c_str()), 0) << commands;
+    // A command line where "%W" stands for our window.
+    void x11(std::string command) {
+        for (size_t at = command.find("%W"); at != std::string::npos; at = command.find("%W"))
+            command.replace(at, 2, windowId_);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
+    void xdotool(const std::string& commands) { x11("xdotool " + commands); }
     // Frames until done() holds, 5 s at most.
     template <typename Done>
     void runUntil(Done done) {
@@ -83,7 +87,7 @@ protected:
     }
 
     DesktopWindow window_;
-    QuietApp app_;
+    CountingApp app_;
     std::string windowId_;
 };
 
@@ -154,6 +158,18 @@ TEST_F(WindowInputTest, ResizingMovesTheLetterbox) {
         EXPECT_EQ(red(249, y), 255);
         EXPECT_EQ(red(250, y), 0) << "right bar, row " << y;
     }
+}
+
+// Without a window manager, xprop plays its part: the state it sets on a minimised window.
+TEST_F(WindowInputTest, MinimiseIsBackgroundRestoreIsForeground) {
+    x11("xprop -id %W -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN");
+    runUntil([&] { return app_.background > 0; });
+    EXPECT_EQ(app_.background, 1);
+    EXPECT_EQ(app_.foreground, 0);
+    x11("xprop -id %W -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_FOCUSED");
+    runUntil([&] { return app_.foreground > 0; });
+    EXPECT_EQ(app_.background, 1);
+    EXPECT_EQ(app_.foreground, 1);
 }
 
 }  // namespace

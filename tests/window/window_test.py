@@ -180,8 +180,9 @@ def main():
         if sys.argv[1] == "driftgame":
             driftgame(sys.argv[2], sys.argv[3], display)
         else:
-            if not shutil.which("xdotool"):
-                fail("xdotool is not installed (scripts/install-deps installs it)")
+            for tool, package in (("xdotool", "xdotool"), ("xprop", "x11-utils")):
+                if not shutil.which(tool):
+                    fail("%s is not installed (scripts/install-deps installs package %s)" % (tool, package))
             code = subprocess.run(sys.argv[2:], env=windowed_env(display), timeout=240).returncode
             sys.exit(code)
     finally:
