@@ -2,10 +2,12 @@
 // hundred static fixtures, 30 dynamic bodies), stepped through the level nodes (the game
 // world's fixed sub-steps, the contact listener and its after-step dispatch, and the
 // body-to-node copy of every body) against the same world rebuilt in bare Box2D and
-// stepped with the same two sub-steps. The run prints the ratio. Aim: at most 1.2.
+// stepped with the same two sub-steps. The run prints the ratio of the two stepping the
+// same frames in turn (BM_LockStep). Aim: at most 1.2.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -218,6 +220,12 @@ void BM_LevelNodes(benchmark::State& state) {
     state.counters["contacts"] = l.world->getBox2dWorld()->GetContactCount();
 }
 
+// The game world's step alone (sub-steps, listener, dispatch), without the copy to nodes.
+void BM_LevelStepOnly(benchmark::State& state) {
+    Level& l = level();
+    for (auto _ : state) l.world->step(kFrame);
+}
+
 void BM_BareBox2D(benchmark::State& state) {
     static std::unique_ptr<b2World> world = bareCopy(level().world->getBox2dWorld());
     for (auto _ : state) {
@@ -229,9 +237,37 @@ void BM_BareBox2D(benchmark::State& state) {
     state.counters["contacts"] = world->GetContactCount();
 }
 
-// Both start from the same state; interleaving them keeps them at the same stage.
-BENCHMARK(BM_BareBox2D)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LevelNodes)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+// The ratio: both worlds step the same frame in turn, so they stay on the same trajectory
+// (same bodies made in the same order: Box2D is deterministic) and meet the same contacts.
+void BM_LockStep(benchmark::State& state) {
+    Level& l = level();
+    static std::unique_ptr<b2World> bare = bareCopy(l.world->getBox2dWorld());
+    double bareNs = 0, levelNs = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        bare->Step(0.008333334f, 8, 8);
+        bare->Step(0.008333334f, 8, 8);
+        bare->ClearForces();
+        auto t1 = std::chrono::steady_clock::now();
+        l.world->step(kFrame);
+        for (LHPhysicsProtocol* p : l.bodies) p->visitPhysicsProtocol();
+        auto t2 = std::chrono::steady_clock::now();
+        bareNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        levelNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["bare_us"] = bareNs / n / 1000.0;
+    state.counters["level_us"] = levelNs / n / 1000.0;
+    state.counters["ratio"] = bareNs > 0 ? levelNs / bareNs : 0;
+    state.counters["contacts"] = l.world->getBox2dWorld()->GetContactCount();
+    state.counters["bare_contacts"] = bare->GetContactCount();
+}
+
+// Each on its own (they drift apart in time, so their states differ), then in lock step.
+BENCHMARK(BM_BareBox2D)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelNodes)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelStepOnly)->MinTime(1.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LockStep)->MinTime(3.0)->Unit(benchmark::kMicrosecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -240,7 +276,8 @@ public:
             // With repetitions, the median stands for the run.
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
             std::string name = r.benchmark_name();
-            times()[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
+            auto ratio = r.counters.find("ratio");
+            if (ratio != r.counters.end()) times()[name.substr(0, name.find('/'))] = ratio->second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -254,8 +291,8 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = times();
-    if (t.count("BM_LevelNodes") && t.count("BM_BareBox2D") && t["BM_BareBox2D"] > 0) {
-        std::printf("level nodes / bare Box2D: %.3f (aim: at most 1.2)\n", t["BM_LevelNodes"] / t["BM_BareBox2D"]);
+    if (t.count("BM_LockStep")) {
+        std::printf("level nodes / bare Box2D, same frames: %.3f (aim: at most 1.2)\n", t["BM_LockStep"]);
     }
     benchmark::Shutdown();
     return 0;

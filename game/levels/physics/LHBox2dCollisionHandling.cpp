@@ -1,5 +1,7 @@
 #include "game/levels/physics/LHBox2dCollisionHandling.h"
 
+#include <utility>
+
 #include "engine/scene/Node.h"
 #include "game/levels/LHScene.h"
 #include "game/levels/physics/LHBodyShape.h"
@@ -93,17 +95,17 @@ void LHBox2dCollisionHandling::postSolve(b2Contact* contact, const b2ContactImpu
     LHContactInfo info = getContactInfoForb2Contact(contact);
     if (!info.nodeA) return;
     info.impulse = impulse && impulse->count > 0 ? impulse->normalImpulses[0] : 0.0f;
-    owner_->scheduleDidBeginContact(info, false);
+    owner_->scheduleDidBeginContact(std::move(info), false);
 }
 
 void LHBox2dCollisionHandling::beginContact(b2Contact* contact) {
     LHContactInfo info = getContactInfoForb2Contact(contact);
     if (!info.nodeA) return;
-    owner_->scheduleDidBeginContact(info, true);
+    owner_->scheduleDidBeginContact(std::move(info), true);
 }
 
 void LHBox2dCollisionHandling::endContact(b2Contact* contact) {
     LHContactInfo info = getContactInfoForb2Contact(contact);
     if (!info.nodeA) return;
-    owner_->scheduleDidEndContact(info);
+    owner_->scheduleDidEndContact(std::move(info));
 }

@@ -89,12 +89,12 @@ void LHGameWorldPhysics::schedulePreSolveContact(LHContactInfo& info) {
     if (LHScene* s = stepScene_ ? stepScene_ : scene()) s->preSolveContact(&info);
 }
 
-void LHGameWorldPhysics::scheduleDidBeginContact(const LHContactInfo& info, bool isBegin) {
-    begin_.push_back(info);
-    begin_.back().isBegin = isBegin;
+void LHGameWorldPhysics::scheduleDidBeginContact(LHContactInfo info, bool isBegin) {
+    info.isBegin = isBegin;
+    begin_.push_back(std::move(info));
 }
 
-void LHGameWorldPhysics::scheduleDidEndContact(const LHContactInfo& info) { end_.push_back(info); }
+void LHGameWorldPhysics::scheduleDidEndContact(LHContactInfo info) { end_.push_back(std::move(info)); }
 
 void LHGameWorldPhysics::removeScheduledContactsWithNode(eng::Node* node) {
     if (!node) return;

@@ -37,8 +37,8 @@ public:
     static std::vector<float> subSteps(float dt, float fixedStep, float minimumStep, int maxSteps);
 
     void schedulePreSolveContact(LHContactInfo& info);
-    void scheduleDidBeginContact(const LHContactInfo& info, bool isBegin);
-    void scheduleDidEndContact(const LHContactInfo& info);
+    void scheduleDidBeginContact(LHContactInfo info, bool isBegin);
+    void scheduleDidEndContact(LHContactInfo info);
     void removeScheduledContactsWithNode(eng::Node* node);
     void afterStep(float dt);
     size_t pendingBeginCount() const { return begin_.size(); }
