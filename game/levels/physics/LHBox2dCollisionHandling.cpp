@@ -64,48 +64,63 @@ eng::Vec2 LHBox2dCollisionHandling::getPointFromContact(b2Contact* c) {
     return eng::Vec2(m.points[0].x * LHScene::kPointsPerMeter, m.points[0].y * LHScene::kPointsPerMeter);
 }
 
-LHContactInfo LHBox2dCollisionHandling::getContactInfoForb2Contact(b2Contact* c) {
-    LHContactInfo info;
+bool LHBox2dCollisionHandling::fillContactInfo(b2Contact* c, LHContactInfo& info) {
+    info.nodeA = info.nodeB = nullptr;
+    info.nodeAShapeName.clear();
+    info.nodeBShapeName.clear();
+    info.nodeAShapeID = info.nodeBShapeID = 0;
+    info.contactPoint = eng::Vec2();
+    info.impulse = 0.0f;
+    info.isBegin = false;
+    info.contact = nullptr;
     eng::Node* a = getNodeAFromContact(c);
     eng::Node* b = getNodeBFromContact(c);
-    if (!a || !b || !a->getParent() || !b->getParent()) return info;
+    if (!a || !b || !a->getParent() || !b->getParent()) return false;
     info.nodeA = a;
     info.nodeB = b;
     LHBodyShape* sa = LHBodyShape::shapeForb2Fixture(getFixtureAFromContact(c));
     LHBodyShape* sb = LHBodyShape::shapeForb2Fixture(getFixtureBFromContact(c));
-    info.nodeAShapeName = sa ? sa->getShapeName() : "userShapeA";
-    info.nodeBShapeName = sb ? sb->getShapeName() : "userShapeB";
+    if (sa) {
+        info.nodeAShapeName = sa->getShapeName();
+    } else {
+        info.nodeAShapeName = "userShapeA";
+    }
+    if (sb) {
+        info.nodeBShapeName = sb->getShapeName();
+    } else {
+        info.nodeBShapeName = "userShapeB";
+    }
     info.nodeAShapeID = sa ? sa->getShapeID() : 0;
     info.nodeBShapeID = sb ? sb->getShapeID() : 0;
     info.contactPoint = getPointFromContact(c);
-    info.impulse = 0.0f;
-    info.isBegin = false;
     info.contact = c;
+    return true;
+}
+
+LHContactInfo LHBox2dCollisionHandling::getContactInfoForb2Contact(b2Contact* c) {
+    LHContactInfo info;
+    fillContactInfo(c, info);
     return info;
 }
 
 void LHBox2dCollisionHandling::preSolve(b2Contact* contact, const b2Manifold* oldManifold) {
     (void)oldManifold;
-    LHContactInfo info = getContactInfoForb2Contact(contact);
-    if (!info.nodeA) return;
-    owner_->schedulePreSolveContact(info);
+    if (!fillContactInfo(contact, scratch_)) return;
+    owner_->schedulePreSolveContact(scratch_);
 }
 
 void LHBox2dCollisionHandling::postSolve(b2Contact* contact, const b2ContactImpulse* impulse) {
-    LHContactInfo info = getContactInfoForb2Contact(contact);
-    if (!info.nodeA) return;
-    info.impulse = impulse && impulse->count > 0 ? impulse->normalImpulses[0] : 0.0f;
-    owner_->scheduleDidBeginContact(std::move(info), false);
+    if (!fillContactInfo(contact, scratch_)) return;
+    scratch_.impulse = impulse && impulse->count > 0 ? impulse->normalImpulses[0] : 0.0f;
+    owner_->scheduleDidBeginContact(scratch_, false);
 }
 
 void LHBox2dCollisionHandling::beginContact(b2Contact* contact) {
-    LHContactInfo info = getContactInfoForb2Contact(contact);
-    if (!info.nodeA) return;
-    owner_->scheduleDidBeginContact(std::move(info), true);
+    if (!fillContactInfo(contact, scratch_)) return;
+    owner_->scheduleDidBeginContact(scratch_, true);
 }
 
 void LHBox2dCollisionHandling::endContact(b2Contact* contact) {
-    LHContactInfo info = getContactInfoForb2Contact(contact);
-    if (!info.nodeA) return;
-    owner_->scheduleDidEndContact(std::move(info));
+    if (!fillContactInfo(contact, scratch_)) return;
+    owner_->scheduleDidEndContact(scratch_);
 }

@@ -31,6 +31,8 @@ public:
     static eng::Vec2 getPointFromContact(b2Contact* c);
     // Empty unless both nodes exist and have a parent.
     static LHContactInfo getContactInfoForb2Contact(b2Contact* c);
+    // The same into out (reusing its strings' storage); false when it stays empty.
+    static bool fillContactInfo(b2Contact* c, LHContactInfo& out);
 
     void preSolve(b2Contact* contact, const b2Manifold* oldManifold);
     void postSolve(b2Contact* contact, const b2ContactImpulse* impulse);
@@ -42,4 +44,5 @@ private:
     LHGameWorldPhysics* owner_;
     b2World* world_;
     std::unique_ptr<Listener> listener_;
+    LHContactInfo scratch_;
 };

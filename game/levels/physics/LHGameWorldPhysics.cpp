@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/scene/Node.h"
 #include "game/levels/LHGameWorldNode.h"
@@ -13,8 +14,7 @@
 LHGameWorldPhysics::LHGameWorldPhysics(LHGameWorldNode* node) : node_(node) {}
 
 LHGameWorldPhysics::~LHGameWorldPhysics() {
-    begin_.clear();
-    end_.clear();
+    beginCount_ = endCount_ = 0;
     collisions_.reset();
     world_.reset();
     boundaries_.clear();
@@ -89,61 +89,82 @@ void LHGameWorldPhysics::schedulePreSolveContact(LHContactInfo& info) {
     if (LHScene* s = stepScene_ ? stepScene_ : scene()) s->preSolveContact(&info);
 }
 
-void LHGameWorldPhysics::scheduleDidBeginContact(LHContactInfo info, bool isBegin) {
-    info.isBegin = isBegin;
-    begin_.push_back(std::move(info));
+namespace {
+
+LHContactInfo& slot(std::vector<LHContactInfo>& queue, size_t& count) {
+    if (count == queue.size()) queue.emplace_back();
+    return queue[count++];
 }
 
-void LHGameWorldPhysics::scheduleDidEndContact(LHContactInfo info) { end_.push_back(std::move(info)); }
+bool live(const LHContactInfo& i) { return i.nodeA && i.nodeB && i.nodeA->getParent() && i.nodeB->getParent(); }
+
+}  // namespace
+
+void LHGameWorldPhysics::scheduleDidBeginContact(const LHContactInfo& info, bool isBegin) {
+    LHContactInfo& s = slot(begin_, beginCount_);
+    s = info;
+    s.isBegin = isBegin;
+}
+
+void LHGameWorldPhysics::scheduleDidEndContact(const LHContactInfo& info) { slot(end_, endCount_) = info; }
 
 void LHGameWorldPhysics::removeScheduledContactsWithNode(eng::Node* node) {
     if (!node) return;
     auto names = [node](const LHContactInfo& i) { return i.nodeA == node || i.nodeB == node; };
-    if (dispatching_) {
-        // The lists are being walked: blank the records, the walk skips them.
-        for (auto* list : {&begin_, &end_}) {
-            for (LHContactInfo& i : *list) {
-                if (names(i)) i.nodeA = i.nodeB = nullptr;
+    for (auto queue : {std::make_pair(&begin_, &beginCount_), std::make_pair(&end_, &endCount_)}) {
+        std::vector<LHContactInfo>& q = *queue.first;
+        size_t& count = *queue.second;
+        if (dispatching_) {
+            // The queue is being walked: blank the records, the walk skips them.
+            for (size_t i = 0; i < count; ++i) {
+                if (names(q[i])) q[i].nodeA = q[i].nodeB = nullptr;
             }
+            continue;
         }
-        return;
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (names(q[i])) continue;
+            if (i != kept) std::swap(q[kept], q[i]);
+            ++kept;
+        }
+        count = kept;
     }
-    begin_.erase(std::remove_if(begin_.begin(), begin_.end(), names), begin_.end());
-    end_.erase(std::remove_if(end_.begin(), end_.end(), names), end_.end());
 }
 
 void LHGameWorldPhysics::afterStep(float dt) {
     (void)dt;
-    if (begin_.empty() && end_.empty()) return;
+    if (beginCount_ == 0 && endCount_ == 0) return;
     LHScene* s = stepScene_ ? stepScene_ : scene();
     if (!s) {
-        begin_.clear();
-        end_.clear();
+        beginCount_ = endCount_ = 0;
         return;
     }
     eng::RefPtr<LHScene> keep(s);
     dispatching_ = true;
-    auto live = [](const LHContactInfo& i) {
-        return i.nodeA && i.nodeB && i.nodeA->getParent() && i.nodeB->getParent();
+    // Each record is swapped into dispatch_ for its hooks (the queue keeps its nodes for
+    // the checks); the contact may be gone by now, so the hooks never see it.
+    auto deliver = [&](std::vector<LHContactInfo>& q, size_t k) {
+        std::swap(dispatch_, q[k]);
+        q[k].nodeA = dispatch_.nodeA;
+        q[k].nodeB = dispatch_.nodeB;
+        dispatch_.contact = nullptr;
     };
-    for (size_t k = 0; k < begin_.size(); ++k) {
+    for (size_t k = 0; k < beginCount_; ++k) {
         if (!live(begin_[k])) continue;
-        LHContactInfo info = begin_[k];
-        info.contact = nullptr;  // the contact may be gone by now
-        s->didBeginContact(&info);
+        deliver(begin_, k);
+        s->didBeginContact(&dispatch_);
         if (!live(begin_[k])) continue;
-        s->didBeginContactBetweenNodes(info.nodeA, info.nodeB, info.contactPoint, info.impulse);
+        s->didBeginContactBetweenNodes(dispatch_.nodeA, dispatch_.nodeB, dispatch_.contactPoint, dispatch_.impulse);
     }
-    begin_.clear();
-    for (size_t k = 0; k < end_.size(); ++k) {
+    beginCount_ = 0;
+    for (size_t k = 0; k < endCount_; ++k) {
         if (!live(end_[k])) continue;
-        LHContactInfo info = end_[k];
-        info.contact = nullptr;
-        s->didEndContact(&info);
+        deliver(end_, k);
+        s->didEndContact(&dispatch_);
         if (!live(end_[k])) continue;
-        s->didEndContactBetweenNodes(info.nodeA, info.nodeB);
+        s->didEndContactBetweenNodes(dispatch_.nodeA, dispatch_.nodeB);
     }
-    end_.clear();
+    endCount_ = 0;
     dispatching_ = false;
 }
 

@@ -37,12 +37,12 @@ public:
     static std::vector<float> subSteps(float dt, float fixedStep, float minimumStep, int maxSteps);
 
     void schedulePreSolveContact(LHContactInfo& info);
-    void scheduleDidBeginContact(LHContactInfo info, bool isBegin);
-    void scheduleDidEndContact(LHContactInfo info);
+    void scheduleDidBeginContact(const LHContactInfo& info, bool isBegin);
+    void scheduleDidEndContact(const LHContactInfo& info);
     void removeScheduledContactsWithNode(eng::Node* node);
     void afterStep(float dt);
-    size_t pendingBeginCount() const { return begin_.size(); }
-    size_t pendingEndCount() const { return end_.size(); }
+    size_t pendingBeginCount() const { return beginCount_; }
+    size_t pendingEndCount() const { return endCount_; }
 
     // The boundary records, kept as long as the world.
     void addBoundaryShape(LHBodyShape* shape);
@@ -57,8 +57,14 @@ private:
     b2Vec2 gravity_{0.0f, 0.0f};
     std::unique_ptr<LHBox2dWorld> world_;
     std::unique_ptr<LHBox2dCollisionHandling> collisions_;
+    // The queues: the first count records are pending; the rest are kept so that their
+    // strings' storage is reused from step to step.
     std::vector<LHContactInfo> begin_;
     std::vector<LHContactInfo> end_;
+    size_t beginCount_ = 0;
+    size_t endCount_ = 0;
+    // The record a hook is handed (swapped with the queued one).
+    LHContactInfo dispatch_;
     std::vector<eng::RefPtr<LHBodyShape>> boundaries_;
     bool dispatching_ = false;
 };
