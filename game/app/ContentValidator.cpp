@@ -590,6 +590,13 @@ void ContentValidator::checkAsset(const std::string& name, bool onUINode) {
                                                          "once \"MainCar\" is taken out");
             }
         }
+        if (name.rfind("Poli-", 0) == 0) {
+            bool chaser = false;
+            for (const TreeNode& t : tree)
+                chaser = chaser || (hasTag(t.dict, "FOLCK") && hasTag(t.dict, "PCRASH") &&
+                                    t.dict->stringForKey("subclassNodeType") == "ObjectFlock");
+            if (!chaser) problem(path, "no ObjectFlock sprite tagged both \"FOLCK\" and \"PCRASH\"");
+        }
         if (name.rfind("MapMP", 0) == 0) {
             const int map = std::atoi(name.c_str() + 5);
             if (!scenePlacesRacers_)
