@@ -31,17 +31,40 @@ def start_xvfb():
         if os.path.exists("/tmp/.X%d-lock" % number):
             continue
         read_end, write_end = os.pipe()
+        # -noreset: a server that resets when its last client leaves refuses the next
+        # one for a moment, and the tests open one window after another.
         server = subprocess.Popen(
-            ["Xvfb", ":%d" % number, "-nolisten", "tcp", "-screen", "0", "1280x1024x24", "-displayfd", str(write_end)],
+            ["Xvfb", ":%d" % number, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
+             "-displayfd", str(write_end)],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         # Xvfb writes its display number once it accepts clients; EOF when it gave up.
         ready = os.read(read_end, 16).strip()
         os.close(read_end)
-        if ready == str(number).encode():
+        if ready == str(number).encode() and accepts_clients(":%d" % number):
             return server, ":%d" % number
         stop(server)
     fail("no free X display among :91 to :99 for Xvfb")
+
+
+def xlib():
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return x11
+
+
+def accepts_clients(display):
+    # Now and then the first client is refused just after Xvfb says it is ready.
+    x11 = xlib()
+    for _ in range(50):
+        dpy = x11.XOpenDisplay(display.encode())
+        if dpy:
+            x11.XCloseDisplay(dpy)
+            return True
+        time.sleep(0.1)
+    return False
 
 
 def stop(process):
@@ -97,19 +120,19 @@ def run_game(exe, work, env, args, timeout=120):
 
 
 def xdotool(env, *args):
-    return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=30)
+    try:
+        return subprocess.run(["xdotool"] + list(args), env=env, capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        fail("xdotool %s did not finish within 30 s" % " ".join(args))
 
 
 def close_window(display, window):
     """What a window manager does for the close button: WM_DELETE_WINDOW to the client."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11 = xlib()
     x11.XInternAtom.restype = ctypes.c_ulong
     x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
 
     class ClientMessage(ctypes.Structure):
         _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
