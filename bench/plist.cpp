@@ -1,8 +1,9 @@
 // Property-list parsing against Python's plistlib on the same level-like file, and the
-// cost of one durable key-value store write.
+// cost of one durable key-value store write. The last line of the output gives the ratio.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,7 +21,6 @@ namespace {
 std::string gFolder;
 std::string gPlistPath;
 size_t gPlistBytes = 0;
-double gPythonSeconds = -1.0;
 
 std::string point(std::mt19937& rng) {
     std::uniform_real_distribution<float> d(-2000.0f, 2000.0f);
@@ -90,41 +90,73 @@ bool writeLevel(const std::string& path) {
     return eng::FileUtils::getInstance().writeStringToFile(text, path);
 }
 
-// Python's best of five parses of the file (bytes read beforehand, interpreter start not counted).
-double timePlistlib(const std::string& path) {
+// Python's plistlib on the same bytes (read beforehand, interpreter start not counted): best
+// and mean of seven loads. Each load includes freeing its result.
+struct PythonTimes {
+    double best = -1.0;
+    double mean = -1.0;
+};
+
+PythonTimes timePlistlib(const std::string& path) {
     std::string cmd =
         "python3 -c \"import plistlib,sys,time\n"
         "data=open(sys.argv[1],'rb').read()\n"
-        "best=1e9\n"
-        "for _ in range(5):\n"
-        "    t=time.perf_counter(); plistlib.loads(data); best=min(best,time.perf_counter()-t)\n"
-        "print(best)\" '" + path + "'";
+        "times=[]\n"
+        "for _ in range(7):\n"
+        "    t=time.perf_counter(); plistlib.loads(data); times.append(time.perf_counter()-t)\n"
+        "print(min(times), sum(times)/len(times))\" '" + path + "'";
+    PythonTimes times;
     FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return -1.0;
+    if (!p) return times;
     char line[128] = {0};
     bool got = std::fgets(line, sizeof line, p) != nullptr;
     int status = ::pclose(p);
-    if (!got || status != 0) return -1.0;
-    return std::atof(line);
+    double best = 0, mean = 0;
+    if (got && status == 0 && std::sscanf(line, "%lf %lf", &best, &mean) == 2 && best > 0) {
+        times.best = best;
+        times.mean = mean;
+    }
+    return times;
 }
 
+PythonTimes gPython;
+
+// Our side, over every iteration of every run: the parse alone (the tree handed back) and
+// parse plus freeing the tree (what plistlib's figure includes).
+struct OurTimes {
+    double bestParse = 1e9;
+    double sumParse = 0;
+    double sumWithFree = 0;
+    long runs = 0;
+} gOurs;
+
 void BM_ParsePlistFile(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     size_t nodes = 0;
-    double best = 1e9;
+    double best = 1e9;  // this run's; gOurs keeps every run's
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        eng::Value v = eng::PlistReader::readFile(gPlistPath);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        nodes = v.asValueMap().at("children").asValueVector().size();
-        benchmark::DoNotOptimize(v);
+        auto start = Clock::now();
+        double parse;
+        {
+            eng::Value v = eng::PlistReader::readFile(gPlistPath);
+            parse = std::chrono::duration<double>(Clock::now() - start).count();
+            nodes = v.asValueMap().at("children").asValueVector().size();
+            benchmark::DoNotOptimize(v);
+        }
+        double withFree = std::chrono::duration<double>(Clock::now() - start).count();
+        best = std::min(best, parse);
+        gOurs.bestParse = std::min(gOurs.bestParse, parse);
+        gOurs.sumParse += parse;
+        gOurs.sumWithFree += withFree;
+        ++gOurs.runs;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * gPlistBytes));
     state.counters["file_MB"] = gPlistBytes / 1e6;
     state.counters["top_nodes"] = static_cast<double>(nodes);
     state.counters["ours_best_ms"] = best * 1e3;
-    if (gPythonSeconds > 0) {
-        state.counters["plistlib_best_ms"] = gPythonSeconds * 1e3;
-        state.counters["speedup_vs_plistlib"] = gPythonSeconds / best;
+    if (gPython.best > 0) {
+        state.counters["plistlib_best_ms"] = gPython.best * 1e3;
+        state.counters["speedup_vs_plistlib"] = gPython.best / best;
     }
 }
 BENCHMARK(BM_ParsePlistFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -174,13 +206,25 @@ int main(int argc, char** argv) {
     gFolder = std::string(pattern.data()) + "/";
     gPlistPath = gFolder + "level.plist";
     if (!writeLevel(gPlistPath)) return 1;
-    gPythonSeconds = timePlistlib(gPlistPath);
-    std::printf("plist file: %.2f MB; Python plistlib best of 5: %.1f ms\n", gPlistBytes / 1e6,
-                gPythonSeconds * 1e3);
+    gPython = timePlistlib(gPlistPath);
+    std::printf("plist file: %.2f MB; Python plistlib of 7 loads: best %.1f ms, mean %.1f ms\n",
+                gPlistBytes / 1e6, gPython.best * 1e3, gPython.mean * 1e3);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+
+    if (gOurs.runs > 0 && gPython.best > 0) {
+        double meanParse = gOurs.sumParse / gOurs.runs;
+        double meanWithFree = gOurs.sumWithFree / gOurs.runs;
+        std::printf("plist parse vs plistlib: %.1fx best vs best (%.2f / %.1f ms), %.1fx mean vs mean "
+                    "(parse %.2f ms; %.1fx with freeing the tree, %.2f ms; %ld runs)\n",
+                    gPython.best / gOurs.bestParse, gOurs.bestParse * 1e3, gPython.best * 1e3,
+                    gPython.mean / meanParse, meanParse * 1e3, gPython.mean / meanWithFree,
+                    meanWithFree * 1e3, gOurs.runs);
+    } else if (gOurs.runs > 0) {
+        std::printf("plist parse vs plistlib: no ratio (python3 with plistlib did not run)\n");
+    }
 
     std::error_code ec;
     std::filesystem::remove_all(gFolder, ec);

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <fcntl.h>
 #include <pugixml.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 #include "engine/base/Base64.h"
 #include "engine/base/DateFormat.h"
@@ -33,32 +33,52 @@ bool isBlankText(const char* s) {
     return true;
 }
 
-// Text content of a leaf element: its embedded text plus any PCDATA/CDATA children; no
-// element children.
-bool leafText(const pugi::xml_node& node, std::string& out, std::string& error) {
-    out.assign(node.value());
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element) {
-            error = std::string("unexpected element <") + child.name() + "> inside <" + node.name() + ">";
+// pugixml lives in a shared library, so every accessor is a real call; the walk below asks
+// each node as little as it can. With declarations, doctypes, comments and PIs left out of
+// the DOM, a node is either an element (a non-empty name) or text (PCDATA/CDATA, no name).
+bool isElement(const char* name) { return name[0] != '\0'; }
+
+// A handle whose "is there a node" test is inline: pugixml keeps the node pointer in a
+// protected member, and its own test is another call per step of every loop.
+class Node : public pugi::xml_node {
+public:
+    explicit Node(const pugi::xml_node& node) : pugi::xml_node(node) {}
+    explicit operator bool() const { return _root != nullptr; }
+    Node firstChild() const { return Node(first_child()); }
+    Node nextSibling() const { return Node(next_sibling()); }
+};
+
+// Text of a leaf element: its embedded text plus any PCDATA/CDATA children; no element
+// children. Points into the DOM when the text is one piece (the usual case), else is
+// joined into `scratch`.
+bool leafText(const pugi::xml_node& node, const char*& text, size_t& length, std::string& scratch,
+              std::string& error) {
+    text = node.value();
+    Node child = Node(node).firstChild();
+    if (!child) {
+        length = std::strlen(text);
+        return true;
+    }
+    scratch.assign(text);
+    for (; child; child = child.nextSibling()) {
+        const char* name = child.name();
+        if (isElement(name)) {
+            error = std::string("unexpected element <") + name + "> inside <" + node.name() + ">";
             return false;
         }
-        out += child.value();
+        scratch += child.value();
     }
+    text = scratch.data();
+    length = scratch.size();
     return true;
 }
 
-// Trimmed text of a numeric/date leaf (no copy in the usual case: points into the DOM).
+// Leaf text without the blanks around it.
 bool trimmedText(const pugi::xml_node& node, const char*& begin, const char*& end, std::string& scratch,
                  std::string& error) {
-    const char* s;
-    if (!node.first_child()) {
-        s = node.value();
-    } else {
-        if (!leafText(node, scratch, error)) return false;
-        s = scratch.c_str();
-    }
-    begin = s;
-    end = s + std::strlen(s);
+    size_t length;
+    if (!leafText(node, begin, length, scratch, error)) return false;
+    end = begin + length;
     while (begin < end && isBlank(*begin)) ++begin;
     while (end > begin && isBlank(end[-1])) --end;
     return true;
@@ -67,8 +87,25 @@ bool trimmedText(const pugi::xml_node& node, const char*& begin, const char*& en
 // Empty elements may hold whitespace only.
 bool blankInside(const pugi::xml_node& node) {
     if (!isBlankText(node.value())) return false;
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element || !isBlankText(c.value())) return false;
+    for (Node c = Node(node).firstChild(); c; c = c.nextSibling())
+        if (isElement(c.name()) || !isBlankText(c.value())) return false;
+    return true;
+}
+
+// Children of a container, elements or not: an upper bound for reserve() that costs one
+// call per child less than checking each one's kind.
+size_t childCount(const pugi::xml_node& node) {
+    size_t n = 0;
+    for (Node c = Node(node).firstChild(); c; c = c.nextSibling()) ++n;
+    return n;
+}
+
+// `name` after its first letter is `rest`: an unrolled compare instead of a strcmp call. It
+// stops at the first difference, so it never reads past the end of a shorter name.
+template <size_t N>
+bool nameIs(const char* name, const char (&rest)[N]) {
+    for (size_t i = 0; i < N; ++i)  // N counts the NUL, so longer names differ too
+        if (name[1 + i] != rest[i]) return false;
     return true;
 }
 
@@ -77,39 +114,44 @@ public:
     explicit Converter(std::string& error) : error_(error) {}
 
     bool convert(const pugi::xml_node& node, Value& out, int depth) {
+        return convertNamed(node, node.name(), out, depth);
+    }
+
+private:
+    bool convertNamed(const pugi::xml_node& node, const char* name, Value& out, int depth) {
         if (depth > PlistReader::kMaxDepth) {
             error_ = "nesting deeper than " + std::to_string(PlistReader::kMaxDepth) + " levels";
             return false;
         }
-        const char* name = node.name();
         switch (name[0]) {
             case 'd':
-                if (std::strcmp(name, "dict") == 0) return convertDict(node, out, depth);
-                if (std::strcmp(name, "date") == 0) return convertDate(node, out);
-                if (std::strcmp(name, "data") == 0) return convertData(node, out);
+                if (nameIs(name, "ict")) return convertDict(node, out, depth);
+                if (nameIs(name, "ate")) return convertDate(node, out);
+                if (nameIs(name, "ata")) return convertData(node, out);
                 break;
             case 'a':
-                if (std::strcmp(name, "array") == 0) return convertArray(node, out, depth);
+                if (nameIs(name, "rray")) return convertArray(node, out, depth);
                 break;
             case 's':
-                if (std::strcmp(name, "string") == 0) {
-                    std::string text;
-                    if (!leafText(node, text, error_)) return false;
-                    out = Value(std::move(text));
+                if (nameIs(name, "tring")) {
+                    const char* text;
+                    size_t length;
+                    if (!leafText(node, text, length, scratch_, error_)) return false;
+                    out = Value(std::string(text, length));
                     return true;
                 }
                 break;
             case 'i':
-                if (std::strcmp(name, "integer") == 0) return convertInteger(node, out);
+                if (nameIs(name, "nteger")) return convertInteger(node, out);
                 break;
             case 'r':
-                if (std::strcmp(name, "real") == 0) return convertReal(node, out);
+                if (nameIs(name, "eal")) return convertReal(node, out);
                 break;
             case 't':
-                if (std::strcmp(name, "true") == 0) return convertBool(node, out, true);
+                if (nameIs(name, "rue")) return convertBool(node, name, out, true);
                 break;
             case 'f':
-                if (std::strcmp(name, "false") == 0) return convertBool(node, out, false);
+                if (nameIs(name, "alse")) return convertBool(node, name, out, false);
                 break;
             default: break;
         }
@@ -117,10 +159,9 @@ public:
         return false;
     }
 
-private:
     // Whitespace between elements is fine; any other text inside a container is not.
     bool strayText(const pugi::xml_node& child, const char* container) {
-        if (child.type() == pugi::node_pcdata && isBlankText(child.value())) return false;
+        if (isBlankText(child.value())) return false;
         error_ = std::string("unexpected text in <") + container + ">";
         return true;
     }
@@ -130,32 +171,39 @@ private:
             error_ = "unexpected text in <dict>";
             return false;
         }
-        size_t elements = 0;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element) ++elements;
+        Node c = Node(node).firstChild();
         out.clear();
         ValueMap& map = out.asValueMap();  // built in place
-        map.reserve(elements / 2);
+        if (!c) return true;
+        // No reserve(): counting the children first costs more than the one or two rehashes
+        // of a small dict (measured).
         Value* slot = nullptr;  // the entry of the last <key>, waiting for its value
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) {
+        const std::string* slotKey = nullptr;
+        for (; c; c = c.nextSibling()) {
+            const char* name = c.name();
+            if (!isElement(name)) {
                 if (strayText(c, "dict")) return false;
                 continue;
             }
             if (!slot) {
-                if (std::strcmp(c.name(), "key") != 0) {
-                    error_ = std::string("expected <key> in <dict>, found <") + c.name() + ">";
+                if (name[0] != 'k' || !nameIs(name, "ey")) {
+                    error_ = std::string("expected <key> in <dict>, found <") + name + ">";
                     return false;
                 }
-                if (!leafText(c, key_, error_)) return false;
-                slot = &map[key_];  // a duplicate key is overwritten: the last one wins
+                const char* text;
+                size_t length;
+                if (!leafText(c, text, length, scratch_, error_)) return false;
+                // A duplicate key is overwritten: the last one wins.
+                auto entry = map.try_emplace(std::string(text, length)).first;
+                slotKey = &entry->first;
+                slot = &entry->second;
                 continue;
             }
-            if (!convert(c, *slot, depth + 1)) return false;
+            if (!convertNamed(c, name, *slot, depth + 1)) return false;
             slot = nullptr;
         }
         if (slot) {
-            error_ = "<key> \"" + key_ + "\" without a value in <dict>";
+            error_ = "<key> \"" + *slotKey + "\" without a value in <dict>";
             return false;
         }
         return true;
@@ -166,26 +214,26 @@ private:
             error_ = "unexpected text in <array>";
             return false;
         }
-        size_t elements = 0;
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_element) ++elements;
+        Node c = Node(node).firstChild();
         out.clear();
         ValueVector& vec = out.asValueVector();
-        vec.reserve(elements);
-        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) {
+        if (!c) return true;
+        vec.reserve(childCount(node));
+        for (; c; c = c.nextSibling()) {
+            const char* name = c.name();
+            if (!isElement(name)) {
                 if (strayText(c, "array")) return false;
                 continue;
             }
             vec.emplace_back();
-            if (!convert(c, vec.back(), depth + 1)) return false;
+            if (!convertNamed(c, name, vec.back(), depth + 1)) return false;
         }
         return true;
     }
 
-    bool convertBool(const pugi::xml_node& node, Value& out, bool v) {
+    bool convertBool(const pugi::xml_node& node, const char* name, Value& out, bool v) {
         if (!blankInside(node)) {
-            error_ = std::string("<") + node.name() + "> must be empty";
+            error_ = std::string("<") + name + "> must be empty";
             return false;
         }
         out = Value(v);
@@ -258,7 +306,6 @@ private:
 
     std::string& error_;
     std::string scratch_;
-    std::string key_;
 };
 
 bool convertDocument(const pugi::xml_document& doc, const pugi::xml_parse_result& result, size_t size,
@@ -343,33 +390,48 @@ bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std
     }
 }
 
-std::vector<char> readWholeFile(const std::string& path, std::string& error) {
-    std::vector<char> bytes;
+// Straight into one buffer sized from fstat (no staging copy, no zero fill); grows if the
+// file turns out longer than it said.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+};
+
+bool readWholeFile(const std::string& path, FileBytes& out, std::string& error) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = errno == ENOENT ? std::string("not found") : std::string("cannot open: ") + std::strerror(errno);
-        return bytes;
+        return false;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         error = "not a regular file";
         ::close(fd);
-        return bytes;
+        return false;
     }
-    bytes.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
+    size_t capacity = static_cast<size_t>(st.st_size) + 1;  // +1: EOF is seen without a regrow
+    out.data.reset(new char[capacity]);
+    out.size = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (out.size == capacity) {
+            size_t bigger = capacity * 2;
+            std::unique_ptr<char[]> grown(new char[bigger]);
+            std::memcpy(grown.get(), out.data.get(), out.size);
+            out.data = std::move(grown);
+            capacity = bigger;
+        }
+        ssize_t n = ::read(fd, out.data.get() + out.size, capacity - out.size);
         if (n < 0) {
             if (errno == EINTR) continue;
             error = std::string("read error: ") + std::strerror(errno);
-            break;
+            ::close(fd);
+            return false;
         }
         if (n == 0) break;
-        bytes.insert(bytes.end(), buf, buf + n);
+        out.size += static_cast<size_t>(n);
     }
     ::close(fd);
-    return bytes;
+    return true;
 }
 
 void report(const std::string& source, const std::string& why) {
@@ -397,8 +459,9 @@ Value PlistReader::readData(const char* data, size_t size, const std::string& so
 Value PlistReader::readFile(const std::string& fullPath) {
     Value v;
     std::string error;
-    std::vector<char> bytes = readWholeFile(fullPath, error);
-    if (!error.empty() || !parseInPlace(bytes.data(), bytes.size(), v, &error)) report(fullPath, error);
+    FileBytes bytes;
+    if (!readWholeFile(fullPath, bytes, error) || !parseInPlace(bytes.data.get(), bytes.size, v, &error))
+        report(fullPath, error);
     return v;
 }
 
