@@ -44,6 +44,7 @@ class Node : public pugi::xml_node {
 public:
     explicit Node(const pugi::xml_node& node) : pugi::xml_node(node) {}
     explicit operator bool() const { return _root != nullptr; }
+    bool operator!() const { return _root == nullptr; }  // else the base's, a call, is picked
     Node firstChild() const { return Node(first_child()); }
     Node nextSibling() const { return Node(next_sibling()); }
 };
