@@ -1,13 +1,11 @@
 #include "game/levels/LHAsset.h"
 
-#include "engine/scene/Director.h"
 #include "game/levels/LHArray.h"
 #include "game/levels/LHDictionary.h"
 #include "game/levels/LHGameWorldNode.h"
 #include "game/levels/LHLoadGuard.h"
 #include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/LHScene.h"
-#include "game/levels/LHTransformSync.h"
 
 LH_REGISTER_NODE_TYPE("LHAsset", LHAsset)
 
@@ -44,15 +42,12 @@ private:
 
 }  // namespace
 
+// Also in the race, assets keep syncing on their draw visit.
+LHAsset::LHAsset() : LHTransformOverrides(false) {}
+
 LHAsset* LHAsset::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
     LHAsset* node = new LHAsset();
-    if (node->initWithDictionary(dict, parent)) {
-        node->autorelease();
-        return node;
-    }
-    node->removeFromParent();
-    node->release();
-    return nullptr;
+    return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
 }
 
 void LHAsset::loadAssetInfo(LHDictionary* info, const std::string& assetFile) {
@@ -86,11 +81,7 @@ bool LHAsset::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
 LHAsset* LHAsset::createWithName(const std::string& name, const std::string& assetFile, eng::Node* parent) {
     LHLoadGuard::NodeScope load;  // one bounded load
     LHAsset* asset = new LHAsset();
-    if (!load.allowed() || !asset->eng::Node::init()) {
-        asset->release();
-        return nullptr;
-    }
-    asset->autorelease();
+    if (!autoreleasedOrNull(asset, load.allowed() && asset->eng::Node::init())) return nullptr;
     asset->setName(name);
     LHScene* scene = sceneOfNode(parent);
     GameWorldReset reset(scene);
@@ -113,36 +104,4 @@ void LHAsset::removeAllJoint() {
         LHNodeProtocol* p = LHGetNodeProtocol(child);
         if (p && p->isJoint()) p->shouldRemoveJoint();
     }
-}
-
-void LHAsset::setPosition(const eng::Vec2& position) {
-    eng::Node::setPosition(position);
-    LHTransformSync::afterPosition(this, this);
-}
-
-void LHAsset::setRotation(float degrees) {
-    eng::Node::setRotation(degrees);
-    LHTransformSync::afterRotation(this, this);
-}
-
-void LHAsset::setScaleX(float s) {
-    eng::Node::setScale(s, getScaleY());
-    LHTransformSync::afterScale(this, this, true, false);
-}
-
-void LHAsset::setScaleY(float s) {
-    eng::Node::setScale(getScaleX(), s);
-    LHTransformSync::afterScale(this, this, false, true);
-}
-
-void LHAsset::setScale(float sx, float sy) {
-    eng::Node::setScale(sx, sy);
-    LHTransformSync::afterScale(this, this, true, false);
-}
-
-void LHAsset::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
-    // Also in the race: assets keep syncing on their draw visit.
-    visitPhysicsProtocol();
-    visitActiveAnimation(eng::Director::getInstance()->getDeltaTime());
-    eng::Node::visit(renderer, parentTransform, parentFlags);
 }

@@ -8,12 +8,11 @@
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Node.h"
-#include "game/levels/LHNodeProtocol.h"
-#include "game/levels/physics/LHPhysicsProtocol.h"
+#include "game/levels/LHTransformOverrides.h"
 
 class LHArray;
 
-class LHAsset : public eng::Node, public LHNodeProtocol, public LHPhysicsProtocol {
+class LHAsset : public LHTransformOverrides<eng::Node> {
 public:
     static LHAsset* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
     // An asset named name made during play. When the asset file cannot be read it comes
@@ -22,9 +21,6 @@ public:
 
     virtual bool initWithDictionary(LHDictionary* dict, eng::Node* parent);
     bool isAsset() const override { return true; }
-    void updatePosition(const eng::Vec2& p) override { eng::Node::setPosition(p); }
-    void updateRotation(float r) override { eng::Node::setRotation(r); }
-    LH_PHYSICS_PROTOCOL_SEAMS
     virtual bool getCarOnIt() const { return carOnIt_; }
     virtual void setCarOnIt(bool on) { carOnIt_ = on; }
     const char* getNodeTypeName() const override { return "LHAsset"; }
@@ -34,17 +30,8 @@ public:
     // Asks each direct child that is a joint to remove its joint (shouldRemoveJoint).
     void removeAllJoint();
 
-    using eng::Node::setPosition;
-    using eng::Node::setScale;
-    void setPosition(const eng::Vec2& position) override;
-    void setRotation(float degrees) override;
-    void setScaleX(float s) override;
-    void setScaleY(float s) override;
-    void setScale(float sx, float sy) override;
-    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
-
 protected:
-    LHAsset() = default;
+    LHAsset();
 
 private:
     // Loads the asset file's children (if the load bounds allow it).

@@ -7,13 +7,7 @@ LH_REGISTER_NODE_TYPE("LHBackUINode", LHBackUINode)
 
 LHBackUINode* LHBackUINode::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
     LHBackUINode* node = new LHBackUINode();
-    if (node->initWithDictionary(dict, parent)) {
-        node->autorelease();
-        return node;
-    }
-    node->removeFromParent();
-    node->release();
-    return nullptr;
+    return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
 }
 
 bool LHBackUINode::initWithDictionary(LHDictionary* dict, eng::Node* parent) {

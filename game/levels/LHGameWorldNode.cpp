@@ -15,13 +15,7 @@ constexpr float kRaceStep = 0.016666668f;
 
 LHGameWorldNode* LHGameWorldNode::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
     LHGameWorldNode* node = new LHGameWorldNode();
-    if (node->initWithDictionary(dict, parent)) {
-        node->autorelease();
-        return node;
-    }
-    node->removeFromParent();
-    node->release();
-    return nullptr;
+    return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
 }
 
 LHGameWorldNode::~LHGameWorldNode() {

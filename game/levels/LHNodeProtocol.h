@@ -114,6 +114,20 @@ public:
     void markAsB2WorldDirty();
 
 protected:
+    // The end of a two-phase creation (node just made with new): node autoreleased when ok;
+    // otherwise null, the node taken off the parent a failed load may have added it to and
+    // released. (eng::createAutoreleased deletes instead, which a parent's hold forbids.)
+    template <class T>
+    static T* autoreleasedOrNull(T* node, bool ok) {
+        if (ok) {
+            node->autorelease();
+            return node;
+        }
+        node->removeFromParent();
+        node->release();
+        return nullptr;
+    }
+
     std::string defaultName_ = "Untitled";
 
 private:

@@ -1,23 +1,17 @@
 #include "game/levels/LHSprite.h"
 
 #include "engine/base/Random.h"
-#include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "game/levels/LHDictionary.h"
 #include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/LHScene.h"
-#include "game/levels/LHTransformSync.h"
 #include "game/levels/LHUtils.h"
 
 LH_REGISTER_NODE_TYPE("LHSprite", LHSprite)
 
 namespace {
-
-constexpr int kRaceSceneTag = 673;
-constexpr float kRaceStep = 0.016666668f;
 
 std::string suffixFor(LHScene* scene) {
     // Every loaded scene runs with "hd"; a sprite outside a level scene uses the same.
@@ -29,24 +23,14 @@ std::string suffixFor(LHScene* scene) {
 
 LHSprite* LHSprite::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
     LHSprite* node = new LHSprite();
-    if (node->initWithDictionary(dict, parent)) {
-        node->autorelease();
-        return node;
-    }
-    node->removeFromParent();
-    node->release();
-    return nullptr;
+    return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
 }
 
 LHSprite* LHSprite::createWithFile(const std::string& file, const std::string& folder, eng::Node* parent) {
     LHScene* scene = sceneOfNode(parent);
     LHSprite* sprite = new LHSprite();
     sprite->imageFilePath_ = LHUtils::getImagePathWithFilename(file, folder, suffixFor(scene));
-    if (!sprite->initWithFile(sprite->imageFilePath_)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
+    if (!autoreleasedOrNull(sprite, sprite->initWithFile(sprite->imageFilePath_))) return nullptr;
     if (parent) parent->addChild(sprite);
     return sprite;
 }
@@ -58,11 +42,7 @@ LHSprite* LHSprite::createWithSpriteName(const std::string& spriteName, const st
     LHSprite* sprite = new LHSprite();
     sprite->imageFilePath_ = imagePath;
     sprite->spriteFrameName_ = spriteName;
-    if (!sprite->initWithSpriteFrameName(spriteName)) {
-        sprite->release();
-        return nullptr;
-    }
-    sprite->autorelease();
+    if (!autoreleasedOrNull(sprite, sprite->initWithSpriteFrameName(spriteName))) return nullptr;
     sprite->setName(spriteName);
     if (parent) parent->addChild(sprite);
     // A frame without stored body info counts as an empty description.
@@ -156,58 +136,6 @@ bool LHSprite::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
     // 6.
     if (containsTag("ANI")) createAnimationsFromDictionary(dict);
     return true;
-}
-
-void LHSprite::setPosition(const eng::Vec2& position) {
-    eng::Node::setPosition(position);
-    LHTransformSync::afterPosition(this, this);
-}
-
-void LHSprite::setRotation(float degrees) {
-    eng::Node::setRotation(degrees);
-    LHTransformSync::afterRotation(this, this);
-}
-
-void LHSprite::setScaleX(float s) {
-    eng::Node::setScale(s, getScaleY());
-    LHTransformSync::afterScale(this, this, true, false);
-}
-
-void LHSprite::setScaleY(float s) {
-    eng::Node::setScale(getScaleX(), s);
-    LHTransformSync::afterScale(this, this, false, true);
-}
-
-void LHSprite::setScale(float sx, float sy) {
-    eng::Node::setScale(sx, sy);
-    LHTransformSync::afterScale(this, this, true, false);
-}
-
-void LHSprite::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
-    if (!multiplayerUpdate_) {
-        visitPhysicsProtocol();
-        visitActiveAnimation(eng::Director::getInstance()->getDeltaTime());
-    }
-    eng::Sprite::visit(renderer, parentTransform, parentFlags);
-}
-
-void LHSprite::onEnter() {
-    eng::Sprite::onEnter();
-    eng::Scene* scene = getScene();
-    multiplayerUpdate_ = scene && scene->getTag() == kRaceSceneTag;
-    if (multiplayerUpdate_) {
-        schedule(
-            [this](float dt) {
-                visitPhysicsProtocol();
-                visitActiveAnimation(dt);
-            },
-            kRaceStep, "LHSprite.fixedUpdate");
-    }
-}
-
-void LHSprite::onExit() {
-    if (multiplayerUpdate_) unschedule("LHSprite.fixedUpdate");
-    eng::Sprite::onExit();
 }
 
 eng::ui::Button* LHSprite::convertToButton() {

@@ -7,8 +7,7 @@
 
 #include "engine/base/Value.h"
 #include "engine/sprites/Sprite.h"
-#include "game/levels/LHNodeProtocol.h"
-#include "game/levels/physics/LHPhysicsProtocol.h"
+#include "game/levels/LHTransformOverrides.h"
 
 namespace eng {
 namespace ui {
@@ -16,7 +15,7 @@ class Button;
 }
 }  // namespace eng
 
-class LHSprite : public eng::Sprite, public LHNodeProtocol, public LHPhysicsProtocol {
+class LHSprite : public LHTransformOverrides<eng::Sprite> {
 public:
     static LHSprite* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
     // A sprite of the image folder + suffix + "/" + file, added to parent; null if missing.
@@ -38,10 +37,7 @@ public:
     virtual void setaudioID(int id) { audioID_ = id; }
     virtual bool initWithDictionary(LHDictionary* dict, eng::Node* parent);
     bool isSprite() const override { return true; }
-    void updatePosition(const eng::Vec2& p) override { eng::Node::setPosition(p); }
-    void updateRotation(float r) override { eng::Node::setRotation(r); }
     const char* getNodeTypeName() const override { return "LHSprite"; }
-    LH_PHYSICS_PROTOCOL_SEAMS
 
     const std::string& getImageFilePath() const { return imageFilePath_; }
     // The authored frame name (kept even when the selected car swapped the frame shown).
@@ -51,17 +47,6 @@ public:
     virtual void loadPhysicsFromValueMap(const eng::Value& bodyInfo, LHScene* scene) {
         LHPhysicsProtocol::loadPhysicsFromValueMap(bodyInfo.asValueMap(), scene);
     }
-
-    using eng::Node::setPosition;
-    using eng::Node::setScale;
-    void setPosition(const eng::Vec2& position) override;
-    void setRotation(float degrees) override;
-    void setScaleX(float s) override;
-    void setScaleY(float s) override;
-    void setScale(float sx, float sy) override;
-    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
-    void onEnter() override;
-    void onExit() override;
 
     // The frame shown instead of frameName for selected car `car`, or "" to keep it.
     static std::string frameForSelectedCar(const std::string& frameName, int car);
@@ -73,5 +58,4 @@ private:
     std::string imageFilePath_;
     std::string spriteFrameName_;
     int audioID_ = -1;
-    bool multiplayerUpdate_ = false;
 };

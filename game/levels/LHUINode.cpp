@@ -7,13 +7,7 @@ LH_REGISTER_NODE_TYPE("LHUINode", LHUINode)
 
 LHUINode* LHUINode::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
     LHUINode* node = new LHUINode();
-    if (node->initWithDictionary(dict, parent)) {
-        node->autorelease();
-        return node;
-    }
-    node->removeFromParent();
-    node->release();
-    return nullptr;
+    return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
 }
 
 bool LHUINode::initWithDictionary(LHDictionary* dict, eng::Node* parent) {

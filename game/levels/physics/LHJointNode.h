@@ -29,13 +29,7 @@ protected:
     template <class T>
     static T* createNode(LHDictionary* dict, eng::Node* parent) {
         T* node = new T();
-        if (node->initWithDictionary(dict, parent)) {
-            node->autorelease();
-            return node;
-        }
-        node->removeFromParent();
-        node->release();
-        return nullptr;
+        return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
     }
 
     // The type's own keys.
