@@ -1,5 +1,6 @@
 #include "desktop/LevelViewer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/base/AutoreleasePool.h"
@@ -7,6 +8,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
 #include "game/levels/LHAsset.h"
+#include "game/levels/LHDictionary.h"
+#include "game/levels/LHGameWorldNode.h"
 #include "game/levels/LHLevelDump.h"
 #include "game/levels/LHPlistReader.h"
 #include "game/levels/LHScene.h"
@@ -61,14 +64,22 @@ LHScene* loadAsset(const std::string& path, const std::string& folder, const std
     // Points on screen as in a level file of that design (the scene loader sets the same).
     if (eng::View* view = eng::Director::getInstance()->getView())
         view->setDesignResolutionSize(design.width, design.height, eng::ResolutionPolicy::EXACT_FIT);
-    LHAsset* asset = LHAsset::createWithName(assetFile, assetFile, scene);
+    // Pieces live in a game world in the game, which is what gives them bodies.
+    LHGameWorldNode* world = LHGameWorldNode::nodeWithDictionary(LHDictionary::create(), scene);
+    if (!world) return nullptr;
+    LHAsset* asset = LHAsset::createWithName(assetFile, assetFile, world);
     if (asset && asset->getParent()) {
         eng::Vec2 at(design.width * 0.5f, design.height * 0.5f);
         // A terrain piece grows up and right from its origin ("NodeData" gives its extent):
-        // show its middle. Anything else (a car, a popup) sits on the centre.
+        // shrink the world until the whole piece shows, centred. Anything else (a car, a
+        // popup) sits on the centre at its own size.
         if (eng::Node* extent = asset->getChildNodeWithName("NodeData")) {
             const eng::Rect box = extent->getBoundingBox();
-            if (box.size.width > 0 && box.size.height > 0) at = at - eng::Vec2(box.getMidX(), box.getMidY());
+            if (box.size.width > 0 && box.size.height > 0) {
+                const float fit = std::min(1.0f, std::min(design.width / box.size.width, design.height / box.size.height));
+                world->setScale(fit);
+                at = at / fit - eng::Vec2(box.getMidX(), box.getMidY());
+            }
         }
         asset->setPosition(at);
     }

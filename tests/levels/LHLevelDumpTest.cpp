@@ -80,8 +80,11 @@ TEST_F(LHLevelDumpTest, ViewerPrintsJsonOrTheLoaderError) {
     out = run("--scene " + fixture("Piece.lhasset") + " --dump", status);
     EXPECT_EQ(status, 0);
     ASSERT_FALSE(doc.Parse(out.c_str()).HasParseError()) << out;
-    EXPECT_STREQ(doc["children"][0]["type"].GetString(), "LHAsset");
-    EXPECT_FLOAT_EQ(doc["children"][0]["position"][0].GetFloat(), 375);  // centred
+    // A piece is shown inside a game world, as in the game, so that it gets its bodies.
+    EXPECT_STREQ(doc["children"][0]["type"].GetString(), "LHGameWorldNode");
+    const auto& asset = doc["children"][0]["children"][0];
+    EXPECT_STREQ(asset["type"].GetString(), "LHAsset");
+    EXPECT_FLOAT_EQ(asset["position"][0].GetFloat(), 375);  // centred
 
     std::string broken = fixture("truncated.lhplist");
     out = run("--scene " + broken + " --headless --frames 2", status);
