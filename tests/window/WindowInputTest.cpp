@@ -80,10 +80,11 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     void xdotool(const std::string& commands) { x11("xdotool " + commands); }
-    // Frames until done() holds, 5 s at most.
+    // Frames until done() holds, 10 s at most (the X server may be busy).
     template <typename Done>
     void runUntil(Done done) {
-        for (int i = 0; i < 300 && !done(); ++i) frames(1);
+        const Uint32 start = SDL_GetTicks();
+        while (!done() && SDL_GetTicks() - start < 10000) frames(1);
     }
 
     DesktopWindow window_;
