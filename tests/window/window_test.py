@@ -8,7 +8,9 @@ runs a command or the driftgame checks against it with SDL's x11 driver, stops X
 import ctypes
 import ctypes.util
 import os
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -24,6 +26,11 @@ def fail(message):
     sys.exit(1)
 
 
+def die_with_us():
+    # Children end with this script even when ctest kills it on a timeout.
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def start_xvfb():
     if not shutil.which("Xvfb"):
         fail("Xvfb is not installed (scripts/install-deps installs package xvfb)")
@@ -36,10 +43,12 @@ def start_xvfb():
         server = subprocess.Popen(
             ["Xvfb", ":%d" % number, "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24",
              "-displayfd", str(write_end)],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=die_with_us)
         os.close(write_end)
         # Xvfb writes its display number once it accepts clients; EOF when it gave up.
-        ready = os.read(read_end, 16).strip()
+        ready = b""
+        if select.select([read_end], [], [], 20)[0]:
+            ready = os.read(read_end, 16).strip()
         os.close(read_end)
         if ready == str(number).encode() and accepts_clients(":%d" % number):
             return server, ":%d" % number
@@ -110,9 +119,9 @@ def check_shot(path, size):
         fail("%s: %d of %d pixels in the middle are black" % (path, dark, len(middle)))
 
 
-def run_game(exe, work, env, args, timeout=120):
+def run_game(exe, work, env, args, timeout=60):
     command = [exe, "--save-dir", os.path.join(work, "save"), "--scene", "res/Garage.lhplist", "--stats"] + args
-    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout)
+    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=timeout, preexec_fn=die_with_us)
     if done.returncode != 0:
         fail("%s exited %d\n%s%s" % (" ".join(command), done.returncode, done.stdout, done.stderr))
     if "renderer gles x11" not in done.stdout:
@@ -173,7 +182,8 @@ def driftgame(exe, work, display):
         os.remove(shot)
     command = [exe, "--save-dir", os.path.join(work, "save"), "--scene", "res/Garage.lhplist", "--stats",
                "--size", "450x800", "--screenshot", shot]
-    game = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    game = subprocess.Popen(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            preexec_fn=die_with_us)
     try:
         found = xdotool(env, "search", "--sync", "--onlyvisible", "--name", "^Drift$")
         if found.returncode != 0 or not found.stdout.split():
@@ -206,7 +216,8 @@ def main():
             for tool, package in (("xdotool", "xdotool"), ("xprop", "x11-utils")):
                 if not shutil.which(tool):
                     fail("%s is not installed (scripts/install-deps installs package %s)" % (tool, package))
-            code = subprocess.run(sys.argv[2:], env=windowed_env(display), timeout=240).returncode
+            code = subprocess.run(sys.argv[2:], env=windowed_env(display), timeout=200,
+                                  preexec_fn=die_with_us).returncode
             sys.exit(code)
     finally:
         stop(server)
