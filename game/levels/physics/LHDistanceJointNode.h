@@ -6,7 +6,6 @@
 
 class LHDistanceJointNode : public LHJointNode {
 public:
-    LHDistanceJointNode() = default;
     static LHDistanceJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHDistanceJointNode>(dict, parent); }
     bool isDistanceJointNode() const override { return true; }
     const char* getNodeTypeName() const override { return "LHDistanceJoint"; }

@@ -6,7 +6,6 @@
 
 class LHFrictionJointNode : public LHJointNode {
 public:
-    LHFrictionJointNode() = default;
     static LHFrictionJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHFrictionJointNode>(dict, parent); }
     virtual bool isFrictionJointNode() const { return true; }
     const char* getNodeTypeName() const override { return "LHFrictionJoint"; }

@@ -7,7 +7,6 @@
 
 class LHGearJointNode : public LHJointNode {
 public:
-    LHGearJointNode() = default;
     static LHGearJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHGearJointNode>(dict, parent); }
     bool isGearJointNode() const override { return true; }
     const char* getNodeTypeName() const override { return "LHGearJoint"; }

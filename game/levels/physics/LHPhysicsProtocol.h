@@ -9,7 +9,8 @@
 //
 // A node class that carries it lists it after LHNodeProtocol and puts
 // LH_PHYSICS_PROTOCOL_SEAMS in its public section, which routes the loader's physics
-// seams here; it also implements updatePosition and updateRotation.
+// seams here; it also implements updatePosition and updateRotation (LHTransformOverrides
+// does all this for LHNode, LHSprite and LHAsset).
 #pragma once
 
 #include <string>

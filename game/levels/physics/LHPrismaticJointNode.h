@@ -6,7 +6,6 @@
 
 class LHPrismaticJointNode : public LHJointNode {
 public:
-    LHPrismaticJointNode() = default;
     static LHPrismaticJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHPrismaticJointNode>(dict, parent); }
     bool isPrismaticJointNode() const override { return true; }
     virtual int getnumberOFButtons() const { return numberOFButtons_; }

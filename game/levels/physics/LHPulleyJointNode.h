@@ -6,7 +6,6 @@
 
 class LHPulleyJointNode : public LHJointNode {
 public:
-    LHPulleyJointNode() = default;
     static LHPulleyJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHPulleyJointNode>(dict, parent); }
     bool isPulleyJointNode() const override { return true; }
     const char* getNodeTypeName() const override { return "LHPulleyJoint"; }

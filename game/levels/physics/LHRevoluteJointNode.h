@@ -6,7 +6,6 @@
 
 class LHRevoluteJointNode : public LHJointNode {
 public:
-    LHRevoluteJointNode() = default;
     static LHRevoluteJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHRevoluteJointNode>(dict, parent); }
     bool isRevoluteJointNode() const override { return true; }
     const char* getNodeTypeName() const override { return "LHRevoluteJoint"; }

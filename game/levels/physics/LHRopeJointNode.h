@@ -10,7 +10,6 @@
 
 class LHRopeJointNode : public LHJointNode {
 public:
-    LHRopeJointNode() = default;
     static LHRopeJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
         return createNode<LHRopeJointNode>(dict, parent);
     }

@@ -5,7 +5,6 @@
 
 class LHWeldJointNode : public LHJointNode {
 public:
-    LHWeldJointNode() = default;
     static LHWeldJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHWeldJointNode>(dict, parent); }
     bool isLHWeldJointNode() const override { return true; }
     const char* getNodeTypeName() const override { return "LHWeldJoint"; }

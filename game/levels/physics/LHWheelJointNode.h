@@ -6,7 +6,6 @@
 
 class LHWheelJointNode : public LHJointNode {
 public:
-    LHWheelJointNode() = default;
     static LHWheelJointNode* nodeWithDictionary(LHDictionary* dict, eng::Node* parent) { return createNode<LHWheelJointNode>(dict, parent); }
     bool isWheelJointNode() const override { return true; }
     const char* getNodeTypeName() const override { return "LHWheelJoint"; }
