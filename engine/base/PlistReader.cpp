@@ -160,9 +160,10 @@ private:
         return false;
     }
 
-    // Whitespace between elements is fine; any other text inside a container is not.
+    // Whitespace between elements is fine; any other text inside a container is not, a
+    // CDATA section even when blank. Rare, so the kind is asked only here.
     bool strayText(const pugi::xml_node& child, const char* container) {
-        if (isBlankText(child.value())) return false;
+        if (child.type() == pugi::node_pcdata && isBlankText(child.value())) return false;
         error_ = std::string("unexpected text in <") + container + ">";
         return true;
     }

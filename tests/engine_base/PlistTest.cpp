@@ -134,6 +134,8 @@ TEST(PlistReaderTest, RejectsBrokenInputWithOneLogLine) {
         {"two roots", "<dict/><dict/>"},
         {"text in dict", "<plist><dict>junk<key>a</key><true/></dict></plist>"},
         {"text in array", "<plist><array>junk</array></plist>"},
+        {"blank CDATA in dict", "<plist><dict><![CDATA[ ]]><key>a</key><true/></dict></plist>"},
+        {"empty CDATA in array", "<plist><array><true/><![CDATA[]]></array></plist>"},
         {"text after an array element", "<plist><array><true/>junk</array></plist>"},
         {"text in plist", "<plist>junk<dict/></plist>"},
         {"text after a value in plist", "<plist><dict/>junk</plist>"},
