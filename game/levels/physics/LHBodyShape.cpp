@@ -224,6 +224,12 @@ bool LHBodyShape::initWithDictionary(const eng::ValueMap& fixture, const eng::Va
                                      const b2Vec2& scale) {
     FixtureKeys keys = FixtureKeys::fromValue(eng::Value(fixture));
     readKeys(keys);
+    addPolygons(body, polygons, scale, 1.0f, keys);
+    return true;
+}
+
+void LHBodyShape::addPolygons(b2Body* body, const eng::ValueVector& polygons, const b2Vec2& scale, float divisor,
+                              const FixtureKeys& keys) {
     for (const eng::Value& polygon : polygons) {
         if (polygon.getType() != eng::Value::Type::VECTOR) continue;
         const eng::ValueVector& points = polygon.asValueVector();
@@ -232,9 +238,8 @@ bool LHBodyShape::initWithDictionary(const eng::ValueMap& fixture, const eng::Va
                                   points.size());
             continue;
         }
-        addPolygon(body, convertPolygon(points, scale, 1.0f), keys, "polygon");
+        addPolygon(body, convertPolygon(points, scale, divisor), keys, "polygon");
     }
-    return true;
 }
 
 bool LHBodyShape::initWithDictionaryAndTriangles(const eng::ValueMap& fixture, const std::vector<eng::Vec2>& t,
@@ -281,16 +286,7 @@ bool LHBodyShape::initEditorShape(const eng::ValueMap& shape, b2Body* body, cons
     readKeys(keys);
     if (!(contentScale > 0.0f) || !std::isfinite(contentScale)) contentScale = 1.0f;
     if (LHPhysicsValues::has(shape, "points")) {
-        for (const eng::Value& polygon : LHPhysicsValues::vector(shape, "points")) {
-            if (polygon.getType() != eng::Value::Type::VECTOR) continue;
-            const eng::ValueVector& points = polygon.asValueVector();
-            if (points.size() < 3) {
-                LHUtils::printMessage("\nERROR: Skipping a polygon of \"%s\" with %zu points.\n", name_.c_str(),
-                                      points.size());
-                continue;
-            }
-            addPolygon(body, convertPolygon(points, scale, contentScale), keys, "polygon");
-        }
+        addPolygons(body, LHPhysicsValues::vector(shape, "points"), scale, contentScale, keys);
         return true;
     }
     float r = LHPhysicsValues::number(shape, "radius") / contentScale / kPtm;

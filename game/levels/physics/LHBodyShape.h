@@ -106,6 +106,10 @@ private:
     template <class F>
     static LHBodyShape* make(F&& init);
     void readKeys(const FixtureKeys& keys);
+    // Each polygon of polygons (points in points / divisor, then scaled); lists of fewer
+    // than 3 points are skipped with a message, other values silently.
+    void addPolygons(b2Body* body, const eng::ValueVector& polygons, const b2Vec2& scale, float divisor,
+                     const FixtureKeys& keys);
 
     std::string name_;
     int32_t shapeID_ = 0;
