@@ -206,4 +206,37 @@ TEST_F(LHNodeTypesTest, SpriteBecomesAButtonInItsPlace) {
     EXPECT_EQ(whole->getParent(), scene.get());
 }
 
+
+// In the race (scene tag 673) nodes and sprites sync body and animation on a fixed
+// 1/60 s timer instead of on each draw; assets always sync on draw.
+TEST_F(LHNodeTypesTest, RaceSceneSyncsNodesOnAFixedTimer) {
+    const char* kFixedUpdate = "LHTransformOverrides.fixedUpdate";
+    for (int tag : {0, 673}) {
+        SCOPED_TRACE(tag);
+        eng::RefPtr<LHScene> sprites = load(fixture("sprites.lhplist"));
+        eng::RefPtr<LHScene> assets = load(fixture("with_assets.lhplist"));
+        ASSERT_TRUE(sprites && assets);
+        const bool race = tag == 673;
+        eng::Director* director = eng::Director::getInstance();
+
+        sprites->setTag(tag);
+        director->runWithScene(sprites.get());
+        director->mainLoop(1.0f / 60.0f);
+        eng::Node* sprite = sprites->getChildNodeWithName("Framed");
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->isScheduled(kFixedUpdate), race);
+
+        assets->setTag(tag);
+        director->replaceScene(assets.get());
+        director->mainLoop(1.0f / 60.0f);
+        EXPECT_FALSE(sprite->isScheduled(kFixedUpdate));  // dropped when its scene exits
+        eng::Node* node = assets->getChildNodeWithName("InlineChild");
+        eng::Node* asset = assets->getChildNodeWithName("Inline");
+        ASSERT_TRUE(node && asset);
+        EXPECT_EQ(node->isScheduled(kFixedUpdate), race);
+        EXPECT_FALSE(asset->isScheduled(kFixedUpdate));
+        director->reset();
+    }
+}
+
 }  // namespace
