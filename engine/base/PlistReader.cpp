@@ -21,6 +21,8 @@ namespace eng {
 
 namespace {
 
+// No declaration, doctype, comment or PI nodes: the walk below counts on it. Whitespace-only
+// text is kept only as an element's single child (<string>  </string> is two spaces).
 constexpr unsigned kParseFlags =
     pugi::parse_escapes | pugi::parse_eol | pugi::parse_cdata | pugi::parse_ws_pcdata_single |
     pugi::parse_embed_pcdata;  // leading text lives in the element itself: a third fewer nodes
