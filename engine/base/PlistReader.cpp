@@ -179,8 +179,11 @@ private:
         out.clear();
         ValueMap& map = out.asValueMap();  // built in place
         if (!c) return true;
-        // No reserve(): counting the children first costs more than the one or two rehashes
-        // of a small dict (measured).
+        // libstdc++ gives a map 13 buckets at the first insert and rehashes to 29 at the 14th;
+        // 17 at once costs 32 bytes more and spares that rehash for the usual 14-17 keys of a
+        // level node. Counting the children for an exact size costs more than it saves
+        // (measured: one more walk over the DOM).
+        map.reserve(16);
         Value* slot = nullptr;  // the entry of the last <key>, waiting for its value
         const std::string* slotKey = nullptr;
         for (; c; c = c.nextSibling()) {
