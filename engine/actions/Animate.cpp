@@ -16,14 +16,19 @@ bool Animate::init(Animation* animation) {
     if (!animation) return false;
     animation_ = animation;
     animation_->retain();
-    const float total = animation->getTotalDelayUnits();
+    updateSplitTimes();
+    return initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()));
+}
+
+void Animate::updateSplitTimes() {
+    splitTimes_.clear();
+    const float total = animation_->getTotalDelayUnits();
     const float perUnit = total > 0.0f ? 1.0f / total : 0.0f;
     float units = 0.0f;
-    for (AnimationFrame* f : animation->getFrames()) {
+    for (AnimationFrame* f : animation_->getFrames()) {
         splitTimes_.push_back(units * perUnit);
         units += f->getDelayUnits();
     }
-    return initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()));
 }
 
 Animate::~Animate() {
@@ -33,6 +38,8 @@ Animate::~Animate() {
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    // The animation is shared and may have gained or lost frames since init.
+    updateSplitTimes();
     if (originalFrame_) {
         originalFrame_->release();
         originalFrame_ = nullptr;
@@ -78,7 +85,8 @@ void Animate::update(float t) {
         nextFrame_ = 0;
         executedLoops_ = loops - 1;
     }
-    const int count = static_cast<int>(frames.size());
+    // Frames changed while running wait for the next start.
+    const int count = static_cast<int>(std::min(frames.size(), splitTimes_.size()));
     // At the very end every remaining frame is passed, so the last one stays shown.
     int shown = -1;
     for (int i = nextFrame_; i < count; ++i) {

@@ -32,6 +32,8 @@ public:
     int getCurrentFrameIndex() const { return currentFrameIndex_; }
 
 private:
+    void updateSplitTimes();
+
     Animation* animation_ = nullptr;       // retained
     SpriteFrame* originalFrame_ = nullptr;  // retained while running
     std::vector<float> splitTimes_;        // start of each frame within a loop, 0..1

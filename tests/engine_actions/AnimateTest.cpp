@@ -106,6 +106,24 @@ TEST_F(AnimateTest, RepeatForeverCyclesAndReverseRunsBackwards) {
     EXPECT_EQ(reversed, (std::vector<int>{2, 1, 0, 0, 0, 0}));
 }
 
+TEST_F(AnimateTest, FramesAddedToTheAnimationAfterCreateAreSafe) {
+    // The animation is shared (the cache hands it out); it may gain frames after an
+    // Animate was made from it. The Animate's frame table must not be read past its end.
+    Animation* animation = Animation::createWithSpriteFrames({frames_[0]}, 0.1f);
+    Sprite* s = makeSprite();
+    auto* animate = Animate::create(animation);
+    animation->addSpriteFrame(frames_[1]);
+    animation->addSpriteFrame(frames_[2]);
+    s->runAction(animate);
+    // The run keeps its 0.1 s; the three frames share it.
+    step(0.02f);
+    EXPECT_EQ(shown(s), 0);
+    step(0.03f);
+    EXPECT_EQ(shown(s), 1);
+    step(1.0f);
+    EXPECT_EQ(shown(s), 2);
+}
+
 TEST_F(AnimateTest, NonSpriteTargetIsLeftAlone) {
     Node* n = make();
     n->runAction(Animate::create(Animation::createWithSpriteFrames({frames_[0]}, 0.1f)));
