@@ -59,13 +59,16 @@ bool inflateCapped(const std::vector<uint8_t>& in, std::vector<uint8_t>& out) {
 
 float num(const ValueMap& d, const char* key, float fallback = 0.0f) {
     auto it = d.find(key);
-    if (it == d.end() || !it->second.isNumber()) {
-        // Strings holding numbers are common in hand-edited files.
-        if (it != d.end() && it->second.getType() == Value::Type::STRING) return it->second.asFloat();
-        return fallback;
-    }
+    // Strings holding numbers are common in hand-edited files.
+    if (it == d.end() || !(it->second.isNumber() || it->second.getType() == Value::Type::STRING)) return fallback;
     const float v = it->second.asFloat();
     return std::isfinite(v) ? v : fallback;
+}
+
+// A whole-number field (mode, type, GL constant); beyond int range it counts as missing.
+int whole(const ValueMap& d, const char* key, int fallback) {
+    const float v = num(d, key, static_cast<float>(fallback));
+    return v > -2147483648.0f && v < 2147483648.0f ? static_cast<int>(v) : fallback;
 }
 
 std::string str(const ValueMap& d, const char* key) {
@@ -164,9 +167,9 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     if (!initWithTotalParticles(static_cast<int>(maxParticles))) return false;
 
     duration_ = num(d, "duration", kDurationInfinity);
-    blendFunc_.src = blendFactorFromGL(static_cast<int>(num(d, "blendFuncSource", 770)), BlendFactor::SrcAlpha);
+    blendFunc_.src = blendFactorFromGL(whole(d, "blendFuncSource", 770), BlendFactor::SrcAlpha);
     blendFunc_.dst =
-        blendFactorFromGL(static_cast<int>(num(d, "blendFuncDestination", 771)), BlendFactor::OneMinusSrcAlpha);
+        blendFactorFromGL(whole(d, "blendFuncDestination", 771), BlendFactor::OneMinusSrcAlpha);
     startColor_ = color(d, "startColor");
     startColorVar_ = color(d, "startColorVariance");
     endColor_ = color(d, "finishColor");
@@ -184,7 +187,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     endSpinVar_ = num(d, "rotationEndVariance");
     angle_ = num(d, "angle");
     angleVar_ = num(d, "angleVariance");
-    const int emitter = static_cast<int>(num(d, "emitterType"));
+    const int emitter = whole(d, "emitterType", 0);
     mode_ = emitter == 1 ? Mode::RADIUS : Mode::GRAVITY;
     gravity_ = Vec2(num(d, "gravityx"), num(d, "gravityy"));
     speed_ = num(d, "speed");
@@ -200,7 +203,7 @@ bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& di
     endRadiusVar_ = num(d, "minRadiusVariance");
     rotatePerSecond_ = num(d, "rotatePerSecond");
     rotatePerSecondVar_ = num(d, "rotatePerSecondVariance");
-    const int positionType = static_cast<int>(num(d, "positionType"));
+    const int positionType = whole(d, "positionType", 0);
     positionType_ = positionType == 1 ? PositionType::RELATIVE
                     : positionType == 2 ? PositionType::GROUPED
                                         : PositionType::FREE;

@@ -288,6 +288,33 @@ TEST_F(ParticleSystemTest, BrokenFilesGiveNullAndOneLogLine) {
     }
 }
 
+TEST_F(ParticleSystemTest, NumbersOutOfRangeOrNotFiniteFallBack) {
+    // Hand-edited files hold numbers as text too; text that reads as nan or infinity, and
+    // whole-number fields far out of int range, count as missing.
+    struct Case {
+        const char* key;
+        Value value;
+    } cases[] = {{"speed", Value("nan")},          {"speed", Value("inf")},
+                 {"angle", Value("nan")},          {"gravityx", Value("-inf")},
+                 {"startParticleSize", Value("nan")}, {"sourcePositionVariancex", Value("1e40")},
+                 {"emitterType", Value(1e30)},     {"positionType", Value(-1e30)},
+                 {"blendFuncSource", Value(1e20)}, {"blendFuncDestination", Value("1e39")}};
+    for (const Case& c : cases) {
+        ValueMap d = fountain();
+        d[c.key] = c.value;
+        ParticleSystem* system = fromDictionary(d);
+        ASSERT_NE(system, nullptr) << c.key;
+        EXPECT_EQ(system->getEmitterMode(), ParticleSystem::Mode::GRAVITY) << c.key;
+        EXPECT_EQ(system->getPositionType(), ParticleSystem::PositionType::FREE) << c.key;
+        run(system, 0.5f);
+        ASSERT_GT(system->getParticleCount(), 0) << c.key;
+        for (int i = 0; i < system->getParticleCount(); ++i) {
+            const ParticleSystem::Particle& p = system->getParticles()[i];
+            EXPECT_TRUE(std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::isfinite(p.size)) << c.key;
+        }
+    }
+}
+
 TEST_F(ParticleSystemTest, TheGameParticleFilesLoad) {
     const std::string data = DRIFT_DATA_DIR "/";
     if (!haveFile(data + "data/Coin.plist")) GTEST_SKIP() << "generated data not built";
