@@ -1,6 +1,6 @@
 // Texture2D: an image's pixels waiting for (or already uploaded by) the render backend.
 // The engine core never talks to a graphics API; it keeps the RGBA8 pixels here and the
-// backend uploads them on first use, keeping its own object in the backend handle.
+// backend uploads them on first use and keeps its own object for the texture.
 // Texture coordinates: (0, 0) is the top-left pixel of the image, (1, 1) the bottom-right.
 #pragma once
 
@@ -61,10 +61,6 @@ public:
     // Bumped on every change of pixels or parameters, so a backend knows to re-apply them.
     uint32_t getVersion() const { return version_; }
 
-    // Opaque slot for the backend (e.g. a GL texture name); the engine never reads it.
-    uintptr_t getBackendHandle() const { return backendHandle_; }
-    void setBackendHandle(uintptr_t handle) { backendHandle_ = handle; }
-
     // The cache key (resolved full path) when it came through the texture cache.
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
@@ -77,7 +73,6 @@ private:
     std::vector<uint8_t> pixels_;
     TexParams params_;
     uint32_t version_ = 0;
-    uintptr_t backendHandle_ = 0;
     std::string path_;
 };
 
