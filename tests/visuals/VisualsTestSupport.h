@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../engine_sprites/LogCapture.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -22,15 +23,7 @@ const std::string kFixtures = TEST_FIXTURES_DIR "/visuals/";
 const std::string kLatinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const std::string kCjkFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        eng::setLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    ~LogCapture() { eng::setLogSink(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-};
+using ::LogCapture;
 
 // A root node retained for the test and a renderer with no backend.
 class VisualsTest : public ::testing::Test {
