@@ -40,7 +40,8 @@ void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     // Work from the start angle folded into (-360, 360) and turn at most half a turn.
     startAngle_ = std::fmod(target->getRotation(), 360.0f);
-    deltaAngle_ = std::fmod(endAngle_, 360.0f) - startAngle_;
+    // Both folded angles lie in (-360, 360), so their difference is folded once more.
+    deltaAngle_ = std::fmod(std::fmod(endAngle_, 360.0f) - startAngle_, 360.0f);
     if (deltaAngle_ > 180.0f) deltaAngle_ -= 360.0f;
     if (deltaAngle_ < -180.0f) deltaAngle_ += 360.0f;
 }

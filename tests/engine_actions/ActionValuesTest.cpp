@@ -64,6 +64,11 @@ TEST_F(ActionTest, ValuesAtChosenTimes) {
         {"RotateBy half", [] { return RotateBy::create(1.0f, 90.0f); }, 0.5f, Probe::Rotation, 45.0f},
         {"RotateTo short way", [] { return RotateTo::create(1.0f, 270.0f); }, 1.0f, Probe::Rotation, -90.0f},
         {"RotateTo wraps", [] { return RotateTo::create(1.0f, -350.0f); }, 1.0f, Probe::Rotation, 10.0f},
+        // From -350 (10) to 350 (-10) is 20 degrees back, not 340 forward.
+        {"RotateTo short way from a wound start", [] { return RotateTo::create(1.0f, 350.0f); }, 0.5f,
+         Probe::Rotation, -360.0f, 1e-3f, [](Node* n) { n->setRotation(-350.0f); }},
+        {"RotateTo short way from a wound start, forward", [] { return RotateTo::create(1.0f, -350.0f); }, 0.5f,
+         Probe::Rotation, 360.0f, 1e-3f, [](Node* n) { n->setRotation(350.0f); }},
         {"FadeOut half", [] { return FadeOut::create(1.0f); }, 0.5f, Probe::Opacity, 128.0f, 0.0f},
         {"FadeTo half", [] { return FadeTo::create(1.0f, 55); }, 0.5f, Probe::Opacity, 155.0f, 0.0f},
         {"FadeIn quarter", [] { return FadeIn::create(1.0f); }, 0.25f, Probe::Opacity, 64.0f, 0.0f, opacityZero},
