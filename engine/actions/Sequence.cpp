@@ -30,6 +30,7 @@ void Sequence::startWithTarget(Node* target) {
     current_ = -1;
     currentRunning_ = false;
     currentFired_ = false;
+    instantFired_.assign(actions_.size(), 0);
 }
 
 void Sequence::stop() {
@@ -48,12 +49,22 @@ bool Sequence::startChild(int index) {
     return target_ != nullptr;
 }
 
+void Sequence::endChild(int index) {
+    const size_t i = static_cast<size_t>(index);
+    // An ease that swings back and forth passes an instant again: it still fires once a run.
+    if (actions_[i]->getDuration() <= 0.0f) {
+        if (instantFired_[i]) return;
+        instantFired_[i] = 1;
+    }
+    actions_[i]->update(1.0f);
+}
+
 bool Sequence::advanceTo(int index) {
     // Each step below may run game code that stops this sequence (target_ becomes null).
     while (current_ < index) {
         if (current_ >= 0 && currentRunning_) {
             FiniteTimeAction* a = actions_[static_cast<size_t>(current_)];
-            if (!currentFired_) a->update(1.0f);
+            if (!currentFired_) endChild(current_);
             if (!target_) return false;
             currentRunning_ = false;
             a->stop();
@@ -62,7 +73,7 @@ bool Sequence::advanceTo(int index) {
         if (!startChild(current_ + 1)) return false;
         if (current_ < index) {
             // Skipped over: it still gets its end before the next starts.
-            actions_[static_cast<size_t>(current_)]->update(1.0f);
+            endChild(current_);
             currentFired_ = true;
             if (!target_) return false;
         }
@@ -109,7 +120,7 @@ void Sequence::update(float t) {
     if (d <= 0.0f) {
         if (currentFired_) return;
         currentFired_ = true;
-        a->update(1.0f);
+        endChild(current_);
         return;
     }
     const float start = ends_[static_cast<size_t>(current_)] - d;

@@ -4,6 +4,7 @@
 // Instant children fire once per run of the sequence.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
@@ -35,12 +36,15 @@ private:
     // Ends and starts children up to index (forward only).
     bool advanceTo(int index);
     bool startChild(int index);
+    // Gives a child its end (update(1)); an instant child only once per run.
+    void endChild(int index);
 
     std::vector<FiniteTimeAction*> actions_;  // retained
     std::vector<float> ends_;                 // cumulative end time of each child
     int current_ = -1;                        // started child, -1 before the first
     bool currentRunning_ = false;             // started and not yet stopped
     bool currentFired_ = false;               // an instant current child has had its update
+    std::vector<uint8_t> instantFired_;       // per child: an instant already fired this run
 };
 
 }  // namespace eng

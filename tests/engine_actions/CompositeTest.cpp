@@ -47,7 +47,7 @@ TEST_F(ActionTest, InstantsInsideContainersFireExactlyOnce) {
     };
     for (const Case& c : {Case{"fine steps", 1.0f / 60.0f, 200}, Case{"one big step", 100.0f, 1}}) {
         SCOPED_TRACE(c.name);
-        int first = 0, middle = 0, last = 0, spawned = 0;
+        int first = 0, middle = 0, last = 0, spawned = 0, wobbled = 0;
         Node* n = make();
         n->runAction(Sequence::create(CallFunc::create([&] { ++first; }), DelayTime::create(0.5f),
                                       CallFunc::create([&] { ++middle; }), MoveBy::create(0.5f, Vec2(1, 0)),
@@ -55,7 +55,13 @@ TEST_F(ActionTest, InstantsInsideContainersFireExactlyOnce) {
         // Back-out overshoots past 1 near the end: the trailing instant still fires once.
         n->runAction(EaseBackOut::create(Sequence::create(MoveBy::create(1.0f, Vec2(0, 5)),
                                                           CallFunc::create([&] { ++spawned; }))));
+        // Elastic-out swings back below 0.9 after passing it: the instant there still fires once.
+        Node* w = make();
+        w->runAction(EaseElasticOut::create(Sequence::create(MoveBy::create(0.9f, Vec2(9, 0)),
+                                                             CallFunc::create([&] { ++wobbled; }),
+                                                             MoveBy::create(0.1f, Vec2(1, 0)))));
         step(c.dt, c.frames);
+        EXPECT_EQ(wobbled, 1);
         EXPECT_EQ(first, 1);
         EXPECT_EQ(middle, 1);
         EXPECT_EQ(last, 1);
