@@ -94,7 +94,11 @@ void UserDefault::load() {
 }
 
 bool UserDefault::persist() {
-    if (!writable_) return false;
+    // Held in memory only: later sets of the same value must not report a save either.
+    if (!writable_) {
+        dirty_ = true;
+        return false;
+    }
     std::string text;
     if (!PlistWriter::write(values_, text)) return false;
     dirty_ = !FileUtils::getInstance().writeBytesToFile(text.data(), text.size(), storePath_);

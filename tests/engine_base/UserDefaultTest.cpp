@@ -124,6 +124,27 @@ TEST_F(UserDefaultTest, UnwritableFolderKeepsValuesInMemory) {
     EXPECT_FALSE(log.lines().empty());
 }
 
+// A broken store that cannot be moved aside is never written over, and every later set says
+// so, even one that repeats a value already held in memory.
+TEST_F(UserDefaultTest, StoreThatCannotBeMovedAsideReportsEverySetAsFailed) {
+    // A folder where the store should be cannot be read; a full folder in the way of
+    // "<store>.corrupt" makes the rename fail.
+    std::filesystem::create_directories(path());
+    dir_.write("UserDefault.plist.corrupt/keep", "x");
+    store().setStorePath(path());
+    LogCapture log;
+    EXPECT_FALSE(store().hasKey("coins"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("will not be saved"), std::string::npos) << log.lines()[0];
+
+    EXPECT_FALSE(store().setIntegerForKey("coins", 10));
+    EXPECT_FALSE(store().setIntegerForKey("coins", 10));
+    EXPECT_FALSE(store().deleteValueForKey("absent"));
+    EXPECT_FALSE(store().flush());
+    EXPECT_EQ(store().getIntegerForKey("coins"), 10);
+    EXPECT_TRUE(std::filesystem::is_directory(path()));
+}
+
 // A writer killed at any moment leaves a store that opens and holds an old or a new value.
 TEST_F(UserDefaultTest, SurvivesAWriterKilledMidWrite) {
     int last = 0;
