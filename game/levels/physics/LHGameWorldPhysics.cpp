@@ -40,21 +40,28 @@ void LHGameWorldPhysics::setGravity(const b2Vec2& g) {
     if (world_) world_->SetGravity(g);
 }
 
+namespace {
+
+// The next sub-step taken out of remaining; a rest below the minimum joins it.
+float nextSubStep(float& remaining, float fixedStep, float minimumStep) {
+    float h = fixedStep < remaining ? fixedStep : remaining;
+    if (!(h >= 0.0f)) h = 0.0f;  // a negative or NaN fixed step never runs time backwards
+    remaining -= h;
+    if (remaining < minimumStep) {
+        h += remaining;
+        remaining = 0.0f;
+    }
+    return h;
+}
+
+}  // namespace
+
 std::vector<float> LHGameWorldPhysics::subSteps(float dt, float fixedStep, float minimumStep, int maxSteps) {
     std::vector<float> steps;
     if (!std::isfinite(dt)) return steps;
     float remaining = dt;
-    int count = 0;
-    while (remaining > 0.0f && count < maxSteps) {
-        ++count;
-        float h = fixedStep < remaining ? fixedStep : remaining;
-        if (!(h >= 0.0f)) h = 0.0f;  // a negative or NaN fixed step never runs time backwards
-        remaining -= h;
-        if (remaining < minimumStep) {
-            h += remaining;
-            remaining = 0.0f;
-        }
-        steps.push_back(h);
+    for (int count = 0; remaining > 0.0f && count < maxSteps; ++count) {
+        steps.push_back(nextSubStep(remaining, fixedStep, minimumStep));
     }
     return steps;
 }
@@ -70,13 +77,7 @@ void LHGameWorldPhysics::step(float dt) {
     if (!std::isfinite(remaining)) return;
     while (remaining > 0.0f && count < maxSteps) {
         ++count;
-        float h = fixed < remaining ? fixed : remaining;
-        if (!(h >= 0.0f)) h = 0.0f;
-        remaining -= h;
-        if (remaining < minimum) {
-            h += remaining;
-            remaining = 0.0f;
-        }
+        const float h = nextSubStep(remaining, fixed, minimum);
         world_->Step(h, node_->getVelocityIterations(), node_->getPositionIterations());
         world_->flushDeferred();
         afterStep(h);
