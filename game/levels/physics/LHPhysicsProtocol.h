@@ -75,7 +75,6 @@ public:
 
     // The node's scale times those of its ancestors below its root layer.
     eng::Vec2 worldScale() const;
-    const b2Vec2& getRememberedScale() const { return scale_; }
 
     // A body made elsewhere for this node (the boundaries); shape is kept with it.
     void adoptBody(b2Body* body, LHBox2dWorld* world, LHBodyShape* shape);
