@@ -55,10 +55,16 @@ EventDispatcher::~EventDispatcher() {
 }
 
 void EventDispatcher::addListener(EventListener* listener) {
-    listener->retain();
+    // Removed earlier in this dispatch, it is still in a list and retained: it only comes
+    // back (a second entry would deliver every event to it twice).
+    const bool held = dispatchDepth_ > 0 &&
+                      (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end() ||
+                       std::find(pending_.begin(), pending_.end(), listener) != pending_.end());
     listener->registered_ = true;
     listener->paused_ = false;
     listener->arrival_ = ++nextArrival_;
+    if (held) return;
+    listener->retain();
     if (dispatchDepth_ > 0)
         pending_.push_back(listener);
     else

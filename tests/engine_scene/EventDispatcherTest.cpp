@@ -213,6 +213,30 @@ TEST_F(EventDispatcherTest, AddingAndRemovingDuringDispatch) {
     EXPECT_EQ(dispatcher->getListenerCount(), 1u);
 }
 
+// A listener taken off and put back inside one dispatch (a handler switching itself off
+// and on) stays registered once: one call per later event, gone after one removal.
+TEST_F(EventDispatcherTest, RemovedAndReaddedDuringDispatchIsHeldOnce) {
+    int calls = 0;
+    eng::EventListenerCustom* self = nullptr;
+    self = eng::EventListenerCustom::create("tick", [&](eng::EventCustom*) {
+        if (++calls == 1) {
+            dispatcher->removeEventListener(self);
+            dispatcher->addEventListenerWithFixedPriority(self, 1);
+        }
+    });
+    dispatcher->addEventListenerWithFixedPriority(self, 1);
+    dispatcher->dispatchCustomEvent("tick");
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(dispatcher->getListenerCount(), 1u);
+    dispatcher->dispatchCustomEvent("tick");
+    EXPECT_EQ(calls, 2);
+
+    dispatcher->removeEventListener(self);
+    dispatcher->dispatchCustomEvent("tick");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(dispatcher->getListenerCount(), 0u);
+}
+
 TEST_F(EventDispatcherTest, KeyCodesAndKeyboardListeners) {
     using Key = eng::EventKeyboard::KeyCode;
     EXPECT_EQ(static_cast<int>(Key::Home), 21);
