@@ -3,6 +3,7 @@
 // node removes its joint nodes.
 #include <cmath>
 
+#include "game/levels/LHNode.h"
 #include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/physics/LHGearJointNode.h"
 #include "game/levels/physics/LHJointsProtocol.h"
@@ -90,6 +91,26 @@ TEST_F(JointTest, BadJointsAreSkippedWithOneMessageEach) {
     ::testing::internal::CaptureStdout();
     for (int i = 0; i < 3; ++i) scene->getChildNodeWithName("Dangling")->visit(nullptr, eng::AffineTransform(), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(JointTest, DanglingJointLooksUpBothNodesAgain) {
+    auto scene = load("joints.lhplist");
+    ASSERT_TRUE(scene);
+    eng::AutoreleasePool::getInstance().clear();
+    // "Dangling" found DistA but not its second node; DistA goes away in the meantime.
+    scene->getChildNodeWithName("DistA")->removeFromParent();
+    ASSERT_EQ(scene->getChildNodeWithName("DistA"), nullptr);
+    LHNode* late = LHNode::createWithName("Late");
+    late->setUuid("u-NoSuchNode");
+    scene->getGameWorldNode()->addChild(late);
+    // Its next visit finds the second node; the first one must not be the freed DistA.
+    eng::Node* dangling = scene->getChildNodeWithName("Dangling");
+    ASSERT_NE(dangling, nullptr);
+    dangling->visit(nullptr, eng::AffineTransform(), 0);
+    auto* joint = dynamic_cast<LHJointsProtocol*>(dangling);
+    EXPECT_EQ(joint->getNodeA(), nullptr);
+    EXPECT_EQ(joint->getNodeB(), late);
+    EXPECT_EQ(joint->getJoint(), nullptr);
 }
 
 TEST_F(JointTest, JointsHoldTheirBodiesAsAuthored) {

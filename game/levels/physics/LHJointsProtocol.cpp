@@ -30,8 +30,9 @@ void LHJointsProtocol::findConnectedNodes() {
         if (!n && scene) n = scene->getChildNodeWithUUID(uuid);
         return n;
     };
-    if (!nodeA_) nodeA_ = find(uuidA_);
-    if (!nodeB_) nodeB_ = find(uuidB_);
+    // Both each time: a node found on an earlier try may have been removed since.
+    nodeA_ = find(uuidA_);
+    nodeB_ = find(uuidB_);
 }
 
 eng::Vec2 LHJointsProtocol::getLocalAnchorA() const {
