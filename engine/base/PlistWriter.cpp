@@ -28,6 +28,7 @@ void escapeInto(std::string& out, const std::string& text) {
             case '<': rep = "&lt;"; break;
             case '>': rep = "&gt;"; break;
             case '\r': rep = "&#13;"; break;  // a raw CR would be read back as LF
+            case '\0': rep = ""; break;       // XML cannot hold it; written raw it broke the file
             default: continue;
         }
         out.append(text, run, i - run);

@@ -89,6 +89,21 @@ TEST_F(UserDefaultTest, DefaultsConversionsAndDeletion) {
     EXPECT_TRUE(store().flush());
 }
 
+// A property list cannot hold a NUL character; one inside a string must not make the
+// whole store unreadable (it would be moved aside on the next start, progress and all).
+TEST_F(UserDefaultTest, NulInAStringCostsNoOtherValue) {
+    EXPECT_TRUE(store().setIntegerForKey("coins", 250));
+    EXPECT_TRUE(store().setStringForKey("name", std::string("dri\0ft", 6)));
+    EXPECT_TRUE(store().setStringForKey(std::string("k\0ey", 4), "v"));
+    LogCapture log;
+    store().reload();
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+    EXPECT_EQ(store().getIntegerForKey("coins"), 250);
+    EXPECT_EQ(store().getStringForKey("name"), "drift");
+    EXPECT_EQ(store().getStringForKey("key"), "v");
+    EXPECT_FALSE(dir_.exists("UserDefault.plist.corrupt"));
+}
+
 TEST_F(UserDefaultTest, CorruptStoreIsMovedAsideNotOverwritten) {
     const std::pair<const char*, std::string> cases[] = {
         {"garbage", "\x01\x02 not a plist \xff"},
