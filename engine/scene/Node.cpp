@@ -546,10 +546,8 @@ uint32_t Node::processParentFlags(const AffineTransform& parentTransform, uint32
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
     if (!visible_) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    visiting_ = true;
     if (children_.empty()) {
         draw(renderer, modelViewTransform_, flags);
-        visiting_ = false;
         return;
     }
     sortAllChildren();
@@ -574,7 +572,6 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
     }
     for (size_t k = base; k < end; ++k) stack[k]->release();
     stack.resize(base);
-    visiting_ = false;
 }
 
 void Node::draw(Renderer* /*renderer*/, const AffineTransform& /*transform*/, uint32_t /*flags*/) {}

@@ -236,7 +236,6 @@ protected:
     bool contentSizeDirty_ = true;
 
     bool running_ = false;
-    bool visiting_ = false;
     bool detaching_ = false;
 
     Scheduler* scheduler_ = nullptr;
