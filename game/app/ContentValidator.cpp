@@ -620,15 +620,15 @@ void ContentValidator::checkAsset(const std::string& name, bool onUINode) {
 
 void ContentValidator::checkRequired(const std::string& file, const std::vector<TreeNode>& tree,
                                      eng::Node* loaded) {
-    const ContentNames::LevelFile* spec = nullptr;
+    const ContentNames::LevelFile* expected = nullptr;
     static const std::vector<ContentNames::LevelFile> scenes = ContentNames::sceneFiles();
     static const std::vector<ContentNames::LevelFile> assets = ContentNames::assets();
     for (const auto& s : scenes)
-        if (s.name == file) spec = &s;
+        if (s.name == file) expected = &s;
     for (const auto& a : assets)
-        if ("res/" + a.name + ".lhasset.plist" == file) spec = &a;
-    if (!spec) return;
-    for (const ContentNames::Required& required : spec->nodes) {
+        if ("res/" + a.name + ".lhasset.plist" == file) expected = &a;
+    if (!expected) return;
+    for (const ContentNames::Required& required : expected->nodes) {
         std::vector<std::string> parts = split(required.path, '/');
         std::vector<int> current = {-1};
         size_t first = 0;
@@ -673,7 +673,7 @@ void ContentValidator::checkRequired(const std::string& file, const std::vector<
         if (buildable && root && !uuid.empty() && !root->getChildNodeWithUUID(uuid))
             problem(file, "node " + quote(required.path) + " is in the file, but the level loader does not build it");
     }
-    for (const std::string& tag : spec->tags) {
+    for (const std::string& tag : expected->tags) {
         bool found = false;
         for (const TreeNode& t : tree) found = found || hasTag(t.dict, tag);
         if (!found) problem(file, "no node tagged " + quote(tag));
