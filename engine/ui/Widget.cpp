@@ -54,10 +54,29 @@ void Widget::setTouchEnabled(bool enabled) {
             touchListener_ = EventListenerTouchOneByOne::create();
             touchListener_->retain();
             touchListener_->setSwallowTouches(swallowTouches_);
-            touchListener_->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-            touchListener_->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-            touchListener_->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-            touchListener_->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
+            // Held for the whole call: subclasses keep working after the base handler, whose
+            // callbacks may have removed the widget.
+            touchListener_->onTouchBegan = [this](Touch* t, Event* e) {
+                retain();
+                const bool claimed = onTouchBegan(t, e);
+                release();
+                return claimed;
+            };
+            touchListener_->onTouchMoved = [this](Touch* t, Event* e) {
+                retain();
+                onTouchMoved(t, e);
+                release();
+            };
+            touchListener_->onTouchEnded = [this](Touch* t, Event* e) {
+                retain();
+                onTouchEnded(t, e);
+                release();
+            };
+            touchListener_->onTouchCancelled = [this](Touch* t, Event* e) {
+                retain();
+                onTouchCancelled(t, e);
+                release();
+            };
         }
         if (dispatcher && !touchListener_->isRegistered())
             dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);

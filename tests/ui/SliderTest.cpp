@@ -110,3 +110,25 @@ TEST_F(SliderTest, DisabledSliderIgnoresTouches) {
     EXPECT_EQ(s->getPercent(), 10);
     EXPECT_EQ(Slider::create("missing", "progress", "thumb", TextureResType::PLIST), nullptr);
 }
+
+// The slider's own events follow the base handler's; a touch listener that drops the slider
+// in any phase must not leave them running on a freed slider.
+TEST_F(SliderTest, RemovingTheSliderInsideItsTouchHandlerIsSafe) {
+    for (auto phase : {eng::ui::TouchEventType::BEGAN, eng::ui::TouchEventType::MOVED,
+                       eng::ui::TouchEventType::ENDED}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        Slider* s = slider();
+        int removed = 0;
+        s->addTouchEventListener([&removed, phase](eng::Ref* sender, eng::ui::TouchEventType type) {
+            if (type != phase) return;
+            ++removed;
+            static_cast<Slider*>(sender)->removeFromParent();
+        });
+        eng::AutoreleasePool::getInstance().clear();  // the scene holds the only reference
+        Finger f;
+        f.down(250, 100);
+        f.move(300, 100);
+        f.up(300, 100);
+        EXPECT_EQ(removed, 1);
+    }
+}
