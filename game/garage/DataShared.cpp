@@ -190,7 +190,9 @@ eng::Scheduler* DataShared::retryScheduler() const {
 
 void DataShared::retryTick() {
     if (jsonPending) {
-        getJsonFile();
+        // Each request may wait kRemoteTimeoutSeconds on the client's one worker; asking again
+        // before the last one answered would queue requests without end while the host is silent.
+        if (!awaitingAnswer_) getJsonFile();
     } else if (eng::Scheduler* scheduler = retryScheduler()) {
         scheduler->unschedule(kRetryKey, this);
     }
@@ -199,7 +201,12 @@ void DataShared::retryTick() {
 // --- Remote document ---
 
 void DataShared::getJsonFile() {
-    auto done = [this](const FetchResult& answer) { onRemoteAnswer(answer); };
+    unsigned serial = ++requestSerial_;
+    awaitingAnswer_ = true;
+    auto done = [this, serial](const FetchResult& answer) {
+        if (serial == requestSerial_) awaitingAnswer_ = false;
+        onRemoteAnswer(answer);
+    };
     if (fetch_) {
         fetch_(remoteUrl_, done);
     } else {

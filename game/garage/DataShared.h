@@ -62,7 +62,8 @@ public:
     static DataShared* getInstance();
 
     // Start-up: language, analytics, stored marker, ad counter, the one automatic sign-in, the
-    // first request for the remote document and its 2 s retry task ("updateJSON").
+    // first request for the remote document and its 2 s retry task ("updateJSON"), which asks
+    // again only once the last request has answered.
     void load();
     // Selects the language ("GameLang", else the device's) and loads its texts.
     void updateLangFile();
@@ -108,6 +109,9 @@ private:
     Fetch fetch_;
     Services services_;
     eng::Scheduler* retryScheduler_ = nullptr;
+    // The latest request's number and whether it is still unanswered (the retry task waits).
+    unsigned requestSerial_ = 0;
+    bool awaitingAnswer_ = false;
     // Keys already reported missing since the last language load.
     std::vector<std::string> missingReported_;
 };

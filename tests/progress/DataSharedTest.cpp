@@ -258,20 +258,43 @@ TEST_F(DataSharedTest, StartUpRetriesEveryTwoSecondsUntilAnAnswerArrives) {
     EXPECT_EQ(shared()->remoteVersion, "0.99v");
     EXPECT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0], "file:///nowhere/Data.json");
+    // No answer yet: the tick passes without a second request.
     for (int i = 0; i < 4; ++i) scheduler.update(0.5f);
-    EXPECT_EQ(urls.size(), 2u);
-    // Failures keep it asking; requests are not deduplicated.
+    EXPECT_EQ(urls.size(), 1u);
+    // A failure keeps it asking, at the next tick.
     Answer fail;
     fail.responded = true;
     waiting[0](fail);
     for (int i = 0; i < 4; ++i) scheduler.update(0.5f);
+    EXPECT_EQ(urls.size(), 2u);
+    // So does no response at all.
+    waiting[1](Answer{});
+    for (int i = 0; i < 4; ++i) scheduler.update(0.5f);
     EXPECT_EQ(urls.size(), 3u);
     // The first success stops the task, even without "v".
-    waiting[1](success("{\"x\":1}"));
-    waiting[2](success("{\"v\":\"1.00v\"}"));  // late answers are still handled
-    EXPECT_EQ(shared()->remoteVersion, "1.00v");
+    waiting[2](success("{\"x\":1}"));
+    EXPECT_EQ(shared()->remoteVersion, "0.99v");
     for (int i = 0; i < 8; ++i) scheduler.update(0.5f);
     EXPECT_EQ(urls.size(), 3u);
+    EXPECT_FALSE(scheduler.isScheduled("updateJSON", shared()));
+}
+
+// A silent host: each request may wait out its timeout on the client's one worker, so the
+// retry task must not pile new requests behind an unanswered one.
+TEST_F(DataSharedTest, RequestsDoNotPileUpWhileAnAnswerIsOutstanding) {
+    eng::Scheduler scheduler;
+    shared()->setRetryScheduler(&scheduler);
+    std::vector<DataShared::FetchDone> waiting;
+    shared()->setFetch([&](const std::string&, DataShared::FetchDone done) { waiting.push_back(std::move(done)); });
+    shared()->load();
+    for (int i = 0; i < 120; ++i) scheduler.update(0.5f);  // a minute of silence
+    EXPECT_EQ(waiting.size(), 1u);
+    EXPECT_TRUE(scheduler.isScheduled("updateJSON", shared()));
+    // A late success still lands and stops the task.
+    waiting[0](success("{\"v\":\"1.00v\"}"));
+    EXPECT_EQ(shared()->remoteVersion, "1.00v");
+    for (int i = 0; i < 8; ++i) scheduler.update(0.5f);
+    EXPECT_EQ(waiting.size(), 1u);
     EXPECT_FALSE(scheduler.isScheduled("updateJSON", shared()));
 }
 
