@@ -217,6 +217,7 @@ void ListView::scrollToItem(size_t index, const Vec2& positionRatioInView, const
 // --- Magnetic settling ---
 
 void ListView::onScrollStopped() {
+    refreshIfDirty();  // items removed behind the list's back leave it first
     if (magneticType_ == MagneticType::NONE || items_.empty()) {
         ScrollView::onScrollStopped();
         return;

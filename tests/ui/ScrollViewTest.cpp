@@ -435,3 +435,26 @@ TEST_F(PageViewTest, NestedVerticalScrollViewKeepsVerticalDragsAndPassesHorizont
     EXPECT_FLOAT_EQ(inner->getInnerContainerPosition().y, innerY);
     EXPECT_EQ(log.back(), 'C');
 }
+
+// The only item is taken off the list behind its back and the list asked to lay out again,
+// all as a scroll comes to rest: the magnetic settling must find no item, not a null one.
+TEST_F(ScrollViewTest, MagneticListWhoseLastItemLeftBehindItsBackStopsCleanly) {
+    ListView* list = ListView::create();
+    list->setContentSize(Size(200, 200));
+    list->setPosition(100, 100);
+    list->setMagneticType(ListView::MagneticType::CENTER);
+    scene->addChild(list);
+    for (int i = 0; i < 8; ++i) list->pushBackCustomItem(Button::create("item", "", "", TextureResType::PLIST));
+    frame();
+    int ended = 0;
+    list->addEventListener([&](eng::Ref*, ScrollView::EventType e) {
+        if (e != ScrollView::EventType::AUTOSCROLL_ENDED || ended++) return;
+        while (!list->getInnerContainer()->getChildren().empty())
+            list->getInnerContainer()->getChildren().back()->removeFromParent();
+        list->setItemsMargin(5);
+    });
+    list->scrollToBottom(0.1f, false);
+    EXPECT_TRUE(runUntil([&] { return !list->isScrolling(); }, 2.0f));
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(list->getItems().empty());
+}
