@@ -3,15 +3,8 @@
 #include <chrono>
 
 #include "engine/base/FileUtils.h"
+#include "engine/base/JsonText.h"
 #include "engine/base/Log.h"
-
-namespace {
-
-std::string quoted(const std::string& text) {
-    return "\"" + Analytics::escape(text) + "\"";
-}
-
-}  // namespace
 
 Analytics* Analytics::getInstance() {
     static Analytics instance;
@@ -36,34 +29,11 @@ const std::string& Analytics::getLogPath() {
     return path_;
 }
 
-std::string Analytics::escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += char(c);
-                }
-        }
-    }
-    return out;
-}
-
 void Analytics::write(const std::string& kind, const std::string& fields) {
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::system_clock::now().time_since_epoch())
                              .count();
-    std::string line = "{\"time\":" + std::to_string(ms) + ",\"kind\":" + quoted(kind);
+    std::string line = "{\"time\":" + std::to_string(ms) + ",\"kind\":" + eng::JsonText::quote(kind);
     if (!fields.empty()) line += "," + fields;
     line += "}\n";
 
@@ -90,29 +60,29 @@ void Analytics::logEvent(const std::string& name, const Params& params) {
     std::string object;
     for (const auto& p : params) {
         if (!object.empty()) object += ",";
-        object += quoted(p.first) + ":" + quoted(p.second);
+        object += eng::JsonText::quote(p.first) + ":" + eng::JsonText::quote(p.second);
     }
-    write("event", "\"name\":" + quoted(name) + ",\"params\":{" + object + "}");
+    write("event", "\"name\":" + eng::JsonText::quote(name) + ",\"params\":{" + object + "}");
 }
 
 void Analytics::logScreen(const std::string& screen) {
-    write("screen", "\"name\":" + quoted(screen));
+    write("screen", "\"name\":" + eng::JsonText::quote(screen));
 }
 
 void Analytics::setScreenName(const std::string& screen, const std::string& screenClass) {
-    write("screen_name", "\"name\":" + quoted(screen) + ",\"class\":" + quoted(screenClass));
+    write("screen_name", "\"name\":" + eng::JsonText::quote(screen) + ",\"class\":" + eng::JsonText::quote(screenClass));
 }
 
 void Analytics::setUserProperty(const std::string& name, const std::string& value) {
-    write("user_property", "\"name\":" + quoted(name) + ",\"value\":" + quoted(value));
+    write("user_property", "\"name\":" + eng::JsonText::quote(name) + ",\"value\":" + eng::JsonText::quote(value));
 }
 
 void Analytics::trackEvent(const std::string& category, const std::string& action, const std::string& label,
                            long value) {
-    write("track", "\"category\":" + quoted(category) + ",\"action\":" + quoted(action) + ",\"label\":" +
-                       quoted(label) + ",\"value\":" + std::to_string(value));
+    write("track", "\"category\":" + eng::JsonText::quote(category) + ",\"action\":" + eng::JsonText::quote(action) + ",\"label\":" +
+                       eng::JsonText::quote(label) + ",\"value\":" + std::to_string(value));
 }
 
 void Analytics::logPush(const std::string& call) {
-    write("push", "\"call\":" + quoted(call));
+    write("push", "\"call\":" + eng::JsonText::quote(call));
 }

@@ -31,7 +31,6 @@ public:
     // Calls made to the push-notification service.
     void logPush(const std::string& call);
 
-    static std::string escape(const std::string& text);
 
 private:
     Analytics() = default;

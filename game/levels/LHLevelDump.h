@@ -20,6 +20,4 @@ public:
     static std::string toJson(eng::Node* root);
     // Replaces the extra writer (empty function: none).
     static void setExtra(Extra extra);
-    // A JSON string literal of text (quotes included).
-    static std::string quote(const std::string& text);
 };
