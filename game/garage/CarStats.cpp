@@ -1,5 +1,8 @@
 #include "game/garage/CarStats.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "game/garage/PlayerProgress.h"
 
 namespace {
@@ -32,10 +35,11 @@ bool known(int car) { return car >= 1 && car <= kCars; }
 
 int getCarSpeed(int car, int skin) {
     if (!known(car)) return 16;
-    int speed = PlayerProgress::carLevel(car, skin) + 1 + kSpeedBase[car - 1];
+    // Summed wide: the level is read from the save and may be any int.
+    long long speed = static_cast<long long>(PlayerProgress::carLevel(car, skin)) + 1 + kSpeedBase[car - 1];
     // Still in the tutorial levels: a little help. Negative levels count as past them.
     if (static_cast<unsigned>(PlayerProgress::missionLevel()) <= 2u) speed += 1;
-    return speed;
+    return static_cast<int>(std::min<long long>(speed, std::numeric_limits<int>::max()));
 }
 
 float getCarHandling(int car, int skin) {

@@ -114,3 +114,12 @@ TEST_F(CarStatsTest, PartsOfTheEdgeList) {
     EXPECT_FLOAT_EQ(GetPercentage(21.5f, 13.0f, 30.0f), 0.5f);
     EXPECT_FLOAT_EQ(GetPercentage(0.02f, 0.02f, 0.13f), 0.0f);
 }
+
+// The level comes from the save file; a huge one must not overflow the sum (undefined).
+TEST_F(CarStatsTest, AHugeStoredLevelDoesNotOverflowTheSpeed) {
+    PlayerProgress::setMissionLevel(0);
+    PlayerProgress::setCarLevel(14, 1, 2147483647);
+    EXPECT_EQ(getCarSpeed(14, 1), 2147483647);
+    PlayerProgress::setCarLevel(14, 1, -2147483647 - 1);
+    EXPECT_EQ(getCarSpeed(14, 1), -2147483647 - 1 + 1 + 19 + 1);
+}
