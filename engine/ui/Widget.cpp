@@ -153,7 +153,9 @@ void Widget::propagateTouchEvent(TouchEventType event, Touch* touch) {
     // The nearest widget ancestor; it passes the phase on in its own intercept.
     for (Node* n = getParent(); n; n = n->getParent())
         if (auto* w = dynamic_cast<Widget*>(n)) {
+            w->retain();  // its listeners may remove it
             w->interceptTouchEvent(event, this, touch);
+            w->release();
             return;
         }
 }
@@ -163,7 +165,9 @@ void Widget::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* to
     if (!propagateTouchEvents_) return;
     for (Node* n = getParent(); n; n = n->getParent())
         if (auto* w = dynamic_cast<Widget*>(n)) {
+            w->retain();
             w->interceptTouchEvent(event, sender, touch);
+            w->release();
             return;
         }
 }

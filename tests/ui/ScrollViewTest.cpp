@@ -458,3 +458,44 @@ TEST_F(ScrollViewTest, MagneticListWhoseLastItemLeftBehindItsBackStopsCleanly) {
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(list->getItems().empty());
 }
+
+// A drag that began on a child: the view's listener drops the view (and so the child's
+// ancestors) as the drag starts or as the list's item tap ends.
+TEST_F(ScrollViewTest, RemovingTheViewFromItsListenerDuringAChildsTouchIsSafe) {
+    {
+        ScrollView* v = view(false, false);
+        Button* b = Button::create("item", "", "", TextureResType::PLIST);
+        b->setPosition(100, 900);  // world (200, 200)
+        v->addChild(b);
+        int began = 0;
+        v->addEventListener([&began](eng::Ref* sender, ScrollView::EventType e) {
+            if (e != ScrollView::EventType::SCROLLING_BEGAN) return;
+            ++began;
+            static_cast<ScrollView*>(sender)->removeFromParent();
+        });
+        eng::AutoreleasePool::getInstance().clear();  // the scene holds the only reference
+        Finger f;
+        drag(f, {200, 200}, {0, 5}, 4);
+        EXPECT_EQ(began, 1);
+    }
+    {
+        ListView* list = ListView::create();
+        list->setContentSize(Size(200, 200));
+        list->setPosition(100, 100);
+        scene->addChild(list);
+        list->pushBackCustomItem(Button::create("item", "", "", TextureResType::PLIST));
+        int chosen = 0;
+        list->addEventListener([&chosen](eng::Ref* sender, ListView::EventType e) {
+            if (e != ListView::EventType::ON_SELECTED_ITEM_END) return;
+            ++chosen;
+            static_cast<ListView*>(sender)->removeFromParent();
+        });
+        eng::AutoreleasePool::getInstance().clear();
+        frame();
+        const Vec2 centre = list->getItem(0)->convertToWorldSpace(Vec2(50, 20));
+        Finger f;
+        f.down(centre.x, centre.y);
+        f.up(centre.x, centre.y);
+        EXPECT_EQ(chosen, 1);
+    }
+}
