@@ -81,7 +81,7 @@ void Widget::setTouchEnabled(bool enabled) {
             dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
     } else if (touchListener_ && dispatcher) {
         dispatcher->removeEventListener(touchListener_);
-        highlighted_ = false;
+        setHighlighted(false);  // no release will come to undo the pressed look
     }
 }
 

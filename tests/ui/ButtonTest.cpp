@@ -267,3 +267,17 @@ TEST_F(ButtonTest, ShineSweepsAcrossAndRepeats) {
     scene->addChild(noImage);
     EXPECT_EQ(noImage->addShine(), nullptr);
 }
+
+// Touch turned off while held: the listener goes, so the button must leave its pressed look
+// at once rather than keep it with no release ever coming.
+TEST_F(ButtonTest, TurningTouchOffDuringTheTouchLeavesThePressedLook) {
+    Button* b = button();
+    Finger f;
+    f.down(200, 100);
+    ASSERT_TRUE(b->getRendererClicked()->isVisible());
+    b->setTouchEnabled(false);
+    EXPECT_FALSE(b->isHighlighted());
+    EXPECT_FALSE(b->getRendererClicked()->isVisible());
+    EXPECT_TRUE(b->getRendererNormal()->isVisible());
+    f.up(200, 100);
+}
