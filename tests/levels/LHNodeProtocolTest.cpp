@@ -8,6 +8,7 @@
 #include "game/levels/LHNode.h"
 #include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/LHUserPropertyProtocol.h"
+#include "game/levels/nodes/GravityInfo.h"
 #include "tests/levels/LevelTestSupport.h"
 
 namespace {
@@ -273,3 +274,32 @@ TEST_F(LHNodeProtocolTest, MarkAsB2WorldDirtyReachesEveryLevelNode) {
 }
 
 }  // namespace
+
+TEST_F(LHNodeProtocolTest, GravityInfoReadsOnlyTheKeysGiven) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> keys;
+        float force, x, y;
+    };
+    const Case cases[] = {
+        {{{"Force", "3"}, {"XValue", "-1.5"}, {"YValue", "2"}}, 3, -1.5f, 2},
+        {{{"Force", "4"}}, 4, 0, 0},
+        {{{"Force", "nan"}, {"XValue", "inf"}, {"YValue", "7"}}, 0, 0, 7},
+    };
+    for (const Case& c : cases) {
+        eng::RefPtr<LHDictionary> dict = LHDictionary::create();
+        dict->setString("nodeType", "LHNode");
+        dict->setString("userPropertyName", "GravityInfo");
+        eng::RefPtr<LHDictionary> info = LHDictionary::create();
+        for (const auto& [key, value] : c.keys) info->setString(key, value);
+        dict->setDictionary("userPropertyInfo", info.get());
+        eng::Node* parent = eng::Node::create();
+        eng::Node* node = LHNodeProtocol::createLHNodeWithDictionary(dict.get(), parent);
+        ASSERT_NE(node, nullptr);
+        GravityInfo* gravity = GravityInfo::of(node);
+        ASSERT_NE(gravity, nullptr);
+        EXPECT_EQ(gravity->Force, c.force);
+        EXPECT_EQ(gravity->XValue, c.x);
+        EXPECT_EQ(gravity->YValue, c.y);
+    }
+    EXPECT_EQ(GravityInfo::of(eng::Node::create()), nullptr);
+}
