@@ -1,0 +1,36 @@
+// Loading: the first scene of a launch. Fills the sprite-frame cache, writes the first-run
+// defaults, shows the logo on black for about 2.5 s and hands over to Loading2.
+#pragma once
+
+#include <string>
+
+#include "game/levels/LHScene.h"
+
+namespace eng {
+class LayerColor;
+class Sprite;
+}  // namespace eng
+
+class Loading : public LHScene {
+public:
+    static constexpr const char* kLevelFile = "res/Loading.lhplist";
+
+    static Loading* createScene();
+    bool initWithContentOfFile(const std::string& path) override;
+
+    // Adds the frames of sheet `name` (resolved under "res/" with the scene's device suffix).
+    static void cashSheet(LHScene* scene, const std::string& name);
+    // Music and effects volumes from the stored settings.
+    static void applyStoredVolumes();
+
+    void goToMainMenu();
+    void replaceScene();
+
+protected:
+    Loading() = default;
+
+private:
+    eng::Size winSize_;
+    eng::Sprite* logo_ = nullptr;       // child of the scene
+    eng::LayerColor* black_ = nullptr;  // child of the scene
+};
