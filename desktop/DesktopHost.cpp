@@ -10,6 +10,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/nodes/BMFontConfiguration.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/render/NullRenderBackend.h"
@@ -167,6 +168,8 @@ int DesktopHost::run() {
     // Drop the scenes while the backend still exists.
     director->end();
     director->mainLoop(0.0f);
+    // The engine's font cache outlives every label; nothing uses it after the scenes.
+    eng::BMFontConfiguration::purgeCache();
     director->getRenderer()->setBackend(nullptr);
     // Other threads first (their reports would go nowhere), then the audio device.
     eng::HttpClient::destroyInstance();
