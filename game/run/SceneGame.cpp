@@ -32,11 +32,14 @@
 #include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/levels/LHAsset.h"
+#include "game/levels/LHGameWorldNode.h"
 #include "game/levels/LHSprite.h"
 #include "game/levels/physics/LHContactInfo.h"
 #include "game/levels/physics/LHJointNode.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
+#include "game/run/CameraObject.h"
 #include "game/run/CarObject.h"
+#include "game/run/Shake.h"
 #include "game/run/RunTables.h"
 #include "platform/Analytics.h"
 
@@ -226,6 +229,7 @@ bool SceneGame::initWithContentOfFile(const std::string& path) {
     if (!buildCar()) return false;
     stats_.magnetUpgrade = std::max(0, PlayerProgress::magnetLevel());
     stats_.shieldUpgrade = std::max(0, PlayerProgress::shieldLevel());
+    camera = CameraObject::create(dynamic_cast<LHGameWorldNode*>(getGameWorldNode()), car->getCarSprite());
     scheduleUpdateWithPriority(-1);  // before the game world steps
     buildHud();
     if (eng::Node* cover = childNamed(getUINode(), "TextureBW")) cover->removeFromParent();
@@ -741,6 +745,7 @@ void SceneGame::update(float dt) {
         if (mission1Done && mission2Done) completeLevel();
     }
     controle();
+    if (camera && car) camera->update(car->getCurrentSpeed());
     if (controlsLocked || missionPanelMoving()) return;
     if (!noFuelDrain) {
         stats_.fuel = std::max(0.0f, stats_.fuel - kFuelPerFrame);
@@ -1110,6 +1115,7 @@ void SceneGame::careDie() {
         car->createShatterEffect(car->getCarSprite()->getPosition());
         car->getCarSprite()->setVisible(false);
     }
+    getGameWorldNode()->runAction(Shake::actionWithDuration(0.3f, 15.0f, 15.0f));
     const int before = stats_.deathCount++;
     if (noFuelDrain) {
         restartGame();
@@ -1186,6 +1192,11 @@ void SceneGame::playAgain() {
         })));
     }
     stats_.fuel = 100.0f;
+    if (camera && car && car->getCarSprite()) {
+        const eng::Vec2 at = car->getCarSprite()->getPosition();
+        if (camera->getFollowTarget()) camera->getFollowTarget()->setPosition(at);
+        camera->setTarget(b2Vec2(at.x / kPointsPerMeter, at.y / kPointsPerMeter));
+    }
 }
 
 // --- Report ---

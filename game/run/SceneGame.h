@@ -17,6 +17,7 @@
 #include "game/run/CarWorld.h"
 #include "game/run/RunStats.h"
 
+class CameraObject;
 class CarObject;
 class LHSprite;
 namespace eng {
@@ -153,6 +154,7 @@ private:
 
     RunStats stats_;
     eng::RefPtr<CarObject> car;
+    eng::RefPtr<CameraObject> camera;
     int missionNumber = 1;
     bool mission1Done = false, mission2Done = false, allMissionsDone = false;
     bool wordsEffectsOn = true;
