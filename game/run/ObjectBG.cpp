@@ -107,36 +107,36 @@ void ObjectBG::update(float dt) {
         }
     }
 
-    const float y1 = std::trunc(offsets[0].y), y2 = std::trunc(offsets[1].y);
-    const float x1 = std::trunc(offsets[0].x), x3 = std::trunc(offsets[2].x);
-    const bool row1 = currentPiece_ == 1 || currentPiece_ == 3, row2 = !row1;
-    const bool column1 = currentPiece_ == 1 || currentPiece_ == 2, column2 = !column1;
-    const eng::Size s1 = step(0), s2 = step(1), s3 = step(2);
-    const eng::Vec2 p1 = at(0), p2 = at(1), p3 = at(2), p4 = at(3);
-
-    if (row1 && y1 > 10 && p2.y != p1.y + s1.height) {
-        place(1, eng::Vec2(p2.x, p1.y + s1.height));
-        place(3, eng::Vec2(p4.x, p1.y + s1.height));
-    } else if (row1 && y1 < -10 && p2.y != p1.y - s1.height) {
-        place(1, eng::Vec2(p2.x, p1.y - s1.height));
-        place(3, eng::Vec2(p4.x, p1.y - s1.height));
-    } else if (row2 && y2 > 10 && p1.y != p2.y + s2.height) {
-        place(0, eng::Vec2(p1.x, p2.y + s2.height));
-        place(2, eng::Vec2(p3.x, p2.y + s2.height));
-    } else if (row2 && y2 < -10 && p1.y != p2.y - s2.height) {
-        place(0, eng::Vec2(p1.x, p2.y - s2.height));
-        place(2, eng::Vec2(p3.x, p2.y - s2.height));
-    } else if (column1 && x1 > 30 && p3.x != p1.x + s1.width) {
-        place(2, eng::Vec2(p1.x + s1.width, p3.y));
-        place(3, eng::Vec2(p1.x + s1.width, p4.y));
-    } else if (column1 && x1 < -30 && p3.x != p1.x - s1.width) {
-        place(2, eng::Vec2(p1.x - s1.width, p3.y));
-        place(3, eng::Vec2(p1.x - s1.width, p4.y));
-    } else if (column2 && x3 > 30 && p1.x != p3.x + s3.width) {
-        place(0, eng::Vec2(p3.x + s3.width, p1.y));
-        place(1, eng::Vec2(p4.x + s3.width, p2.y));
-    } else if (column2 && x3 < -30 && p1.x != p3.x - s1.width) {
-        place(0, eng::Vec2(p3.x - s1.width, p1.y));
-        place(1, eng::Vec2(p4.x - s1.width, p2.y));
+    // Rule by rule, the first that holds; a row (column) moves both its pieces at once, each
+    // beside its own base.
+    struct Rule {
+        int rowOrColumn[2];  // slots the car must be in (1-4)
+        bool vertical;       // rows move (y) or columns (x)
+        bool farSide;        // up / right, or down / left
+        int threshold;       // points beyond the base's origin, truncated
+        int mover[2], base[2];
+        int sizeOf;          // whose size spaces a mover from its base
+    };
+    static const Rule rules[8] = {
+        {{1, 3}, true, true, 10, {2, 4}, {1, 1}, 1},  {{1, 3}, true, false, 10, {2, 4}, {1, 1}, 1},
+        {{2, 4}, true, true, 10, {1, 3}, {2, 2}, 2},  {{2, 4}, true, false, 10, {1, 3}, {2, 2}, 2},
+        {{1, 2}, false, true, 30, {3, 4}, {1, 1}, 1}, {{1, 2}, false, false, 30, {3, 4}, {1, 1}, 1},
+        {{3, 4}, false, true, 30, {1, 2}, {3, 4}, 3}, {{3, 4}, false, false, 30, {1, 2}, {3, 4}, 1},
+    };
+    for (const Rule& rule : rules) {
+        if (currentPiece_ != rule.rowOrColumn[0] && currentPiece_ != rule.rowOrColumn[1]) continue;
+        const eng::Vec2 offset = offsets[rule.base[0] - 1];
+        const float along = std::trunc(rule.vertical ? offset.y : offset.x);
+        if (rule.farSide ? along <= rule.threshold : along >= -rule.threshold) continue;
+        const eng::Size size = step(rule.sizeOf - 1);
+        const float by = (rule.vertical ? size.height : size.width) * (rule.farSide ? 1.0f : -1.0f);
+        eng::Vec2 targets[2];
+        for (int k = 0; k < 2; ++k) {
+            const eng::Vec2 was = at(rule.mover[k] - 1), from = at(rule.base[k] - 1);
+            targets[k] = rule.vertical ? eng::Vec2(was.x, from.y + by) : eng::Vec2(from.x + by, was.y);
+        }
+        if (at(rule.mover[0] - 1) == targets[0]) continue;
+        for (int k = 0; k < 2; ++k) place(rule.mover[k] - 1, targets[k]);
+        return;
     }
 }
