@@ -107,6 +107,9 @@ CarObject::~CarObject() {
     // Their timed ends call back into this car.
     if (shield_) shield_->stopAllActions();
     if (magnet_) magnet_->stopAllActions();
+    // The loop would hold a sound channel for good, the emitters would go on at the last spot.
+    if (driftSoundId_ >= 0) eng::AudioEngine::getInstance()->stop(driftSoundId_);
+    removeWheelEffects();
 }
 
 std::vector<std::string> CarObject::playFrames(int car, int skin) {
