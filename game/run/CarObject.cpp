@@ -202,7 +202,7 @@ void CarObject::dressSprite() {
     if (!frames()->findSpriteFrame(names.front())) {
         std::vector<std::string> fallback = playFrames(carType_, 1);
         eng::logTagged("CarObject", "no frame %s, showing %s", names.front().c_str(),
-                 frames()->findSpriteFrame(fallback.front()) ? fallback.front().c_str() : "the sprite's own frame");
+                       frames()->findSpriteFrame(fallback.front()) ? fallback.front().c_str() : "the sprite's own frame");
         names = fallback;
     }
     if (!frames()->findSpriteFrame(names.front())) {
@@ -695,7 +695,6 @@ void CarObject::createShatterEffect(eng::Vec2 point) {
     const int columns = static_cast<int>(std::floor(rect.size.width / 7));
     const float reach = 0.5f * eng::Vec2(size.width / 2, size.height / 2).length();
     const long spread = static_cast<long>(std::floor(reach));
-    if (rows > 0 && columns > 0 && spread < 1) eng::logTagged("CarObject", "wreck of car %d too small to scatter", carType_);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             // Tile (row, column) counts rows from the image's top; a rotated frame lies turned
@@ -711,6 +710,7 @@ void CarObject::createShatterEffect(eng::Vec2 point) {
             tile->setScale(carSprite_->getScaleX(), carSprite_->getScaleY());
             const float d = p.length();
             const float q = 0.01f * d + 0.1f * static_cast<float>(eng::lrand48() % 4);
+            // (A frame smaller than its own rectangle has no spread to draw from.)
             const float jitter = spread >= 1 ? static_cast<float>(eng::lrand48() % spread) : 0.0f;
             const float k = 0.01f * (reach - d + jitter - reach / 2);
             tile->runAction(eng::EaseCubicInOut::create(eng::MoveBy::create(q, 2.0f * k * p)));
