@@ -88,6 +88,12 @@ public:
     static std::vector<std::string> playFrames(int car, int skin);
     // The frame of car 33's trailer.
     static std::string trailerFrame(int skin);
+    // The frames of the car's effects, power-ups and their badges.
+    static std::vector<std::string> effectFrames();
+    // The particle file of burnout effect index 1 ... kLastEffectIndex (0 is none).
+    static std::string wheelEffectFile(int effectIndex);
+    static constexpr int kLastEffectIndex = 13;
+    static constexpr const char* kStreakTexture = "data/streak1.png";
 
     // Tags of the car's own actions on its sprite and of its wrecks (300 + 1 ... 4).
     static constexpr int kFrameAnimationTag = 7301;

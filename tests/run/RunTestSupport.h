@@ -120,6 +120,7 @@ protected:
         eng::FileUtils& files = eng::FileUtils::getInstance();
         files.createDirectory(scratch_);
         files.setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});
+        std::remove((scratch_ + "UserDefault.plist").c_str());  // a fresh install each time
         eng::UserDefault::getInstance().setStorePath(scratch_ + "UserDefault.plist");
         eng::UserDefault::getInstance().reload();
         eng::UserDefault::getInstance().setIntegerForKey("CarSele", 0);
