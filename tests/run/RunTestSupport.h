@@ -28,6 +28,7 @@
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/run/CarObject.h"
 #include "game/run/CarWorld.h"
+#include "game/run/GameNodeClasses.h"
 
 class RunTestScene : public LHScene, public CarWorld {
 public:
@@ -80,6 +81,13 @@ public:
     void onEnter() override {
         LHScene::onEnter();
         scheduleUpdateWithPriority(-1);  // before the world's step
+    }
+
+    // As the run: police cars and gravity zones are the game's own classes.
+    LHNodeCreator createNodeObjectForSubclassWithName(const std::string& subclassType,
+                                                      const std::string& nodeType) override {
+        (void)nodeType;
+        return GameNodeClasses::creatorFor(subclassType, GameNodeClasses::kAll);
     }
 
     LHGameWorldNode* world() const { return world_; }
