@@ -54,7 +54,10 @@ bool AppDelegate::setStartScene(const std::string& name) {
 
 eng::Scene* AppDelegate::createFirstScene() {
     for (const StartScene& scene : startScenes())
-        if (startScene_ == scene.name) return scene.create();
+        if (startScene_ == scene.name) {
+            Loading::prepareWithoutScenes();
+            return scene.create();
+        }
     return Loading::createScene();
 }
 

@@ -21,8 +21,25 @@ Loading* Loading::createScene() {
     return nullptr;
 }
 
+namespace {
+
+const char* const kSheets[] = {"SpriteSheet1.plist",  "SpriteSheet2.plist",  "SpriteSheet3.plist", "SpriteSheet4.plist",
+                               "SpriteSheet5.plist",  "SpriteSheet6.plist",  "SpriteSheet7.plist", "SpriteSheet8.plist",
+                               "SpriteSheet12.plist", "SpriteSheet13.plist", "SpriteSheet16.plist"};
+
+}  // namespace
+
+void Loading::prepareWithoutScenes() {
+    PlayerProgress::writeFirstRunDefaults();
+    applyStoredVolumes();
+    for (const char* sheet : kSheets) cashSheet(nullptr, sheet);
+    cashSheet(nullptr, "SpriteSheet9.plist");
+    DataShared::getInstance()->load();
+    SonoAudioEngine::getInstance()->preload();
+}
+
 void Loading::cashSheet(LHScene* scene, const std::string& name) {
-    std::string suffix = scene->getCurrentDeviceSuffix();
+    std::string suffix = scene ? scene->getCurrentDeviceSuffix() : std::string();
     if (suffix.empty()) suffix = "hd";
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(LHUtils::getImagePathWithFilename(name, "res/", suffix));
 }
@@ -40,10 +57,7 @@ bool Loading::initWithContentOfFile(const std::string& path) {
     black_ = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), size.width, size.height);
     addChild(black_, 5);
     applyStoredVolumes();
-    for (const char* sheet : {"SpriteSheet1.plist", "SpriteSheet2.plist", "SpriteSheet3.plist", "SpriteSheet4.plist",
-                              "SpriteSheet5.plist", "SpriteSheet6.plist", "SpriteSheet7.plist", "SpriteSheet8.plist",
-                              "SpriteSheet12.plist", "SpriteSheet13.plist", "SpriteSheet16.plist"})
-        cashSheet(this, sheet);
+    for (const char* sheet : kSheets) cashSheet(this, sheet);
     // Both first-run blocks, each under its own flag (the volumes go with the first).
     if (PlayerProgress::writeFirstRunDefaults()) applyStoredVolumes();
     winSize_ = size;

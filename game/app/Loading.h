@@ -18,8 +18,12 @@ public:
     static Loading* createScene();
     bool initWithContentOfFile(const std::string& path) override;
 
-    // Adds the frames of sheet `name` (resolved under "res/" with the scene's device suffix).
+    // Adds the frames of sheet `name` (resolved under "res/" with the scene's device suffix,
+    // "hd" without a scene).
     static void cashSheet(LHScene* scene, const std::string& name);
+    // What both loading scenes prepare, at once, for a launch that skips them (--start): the
+    // first-run defaults, every sheet they cache, the shared data and language, the sounds.
+    static void prepareWithoutScenes();
     // Music and effects volumes from the stored settings.
     static void applyStoredVolumes();
 

@@ -39,6 +39,10 @@
 #include "game/levels/physics/LHPhysicsProtocol.h"
 #include "game/run/CameraObject.h"
 #include "game/run/CarObject.h"
+#include "game/run/GameNodeClasses.h"
+#include "game/run/ObjectBG.h"
+#include "game/run/ObjectFlock.h"
+#include "game/run/ObjectTerrain.h"
 #include "game/run/Shake.h"
 #include "game/run/RunTables.h"
 #include "platform/Analytics.h"
@@ -74,9 +78,12 @@ eng::Label* ttf(const std::string& content, float size) {
 }
 
 // Texts longer than their panel are drawn smaller rather than over its edge.
-void fitWidth(eng::Label* label, float width) {
-    const float w = label->getContentSize().width * label->getScaleX();
-    if (w > width && w > 0.0f) label->setScale(label->getScaleX() * width / w);
+void fitWidth(eng::Label* label, float width, float height = 0.0f) {
+    const eng::Size size = label->getContentSize();
+    float scale = 1.0f;
+    if (size.width > width && size.width > 0.0f) scale = width / size.width;
+    if (height > 0.0f && size.height * scale > height) scale = height / size.height;
+    label->setScale(scale);
 }
 
 LHNodeProtocol* protocol(eng::Node* node) { return node ? LHNodeProtocol::LHGetNodeProtocol(node) : nullptr; }
@@ -181,11 +188,14 @@ bool SceneGame::initWithContentOfFile(const std::string& path) {
     Analytics::getInstance()->setScreenName("Game Single", "SceneGame");
     SonoAudioEngine::getInstance()->playMusic("Main", true, 1.0f);
 
-    // A stored level out of range starts a run at the nearest sound level.
+    // A stored level out of range is put back to the nearest sound one (beyond the last level
+    // all missions are done anyway), so no part of the run counts from a wild number.
     int level = PlayerProgress::missionLevel();
-    if (level < 0) {
-        eng::logTagged(kTag, "stored mission level %d is negative; playing level 0", level);
-        level = 0;
+    const int sound = std::max(0, std::min(RunTables::kMissionLevels, level));
+    if (sound != level) {
+        eng::logTagged(kTag, "stored mission level %d is out of range; playing level %d", level, sound);
+        PlayerProgress::setMissionLevel(sound);
+        level = sound;
     }
     const bool tutorial = level <= 2;
     if (tutorial) {
@@ -229,7 +239,10 @@ bool SceneGame::initWithContentOfFile(const std::string& path) {
     if (!buildCar()) return false;
     stats_.magnetUpgrade = std::max(0, PlayerProgress::magnetLevel());
     stats_.shieldUpgrade = std::max(0, PlayerProgress::shieldLevel());
-    camera = CameraObject::create(dynamic_cast<LHGameWorldNode*>(getGameWorldNode()), car->getCarSprite());
+    auto* world = dynamic_cast<LHGameWorldNode*>(getGameWorldNode());
+    camera = CameraObject::create(world, car->getCarSprite());
+    bg = ObjectBG::create(world, car.get());
+    terrain = ObjectTerrain::create(world, car.get());
     scheduleUpdateWithPriority(-1);  // before the game world steps
     buildHud();
     if (eng::Node* cover = childNamed(getUINode(), "TextureBW")) cover->removeFromParent();
@@ -290,7 +303,7 @@ void SceneGame::buildMissionPanel() {
         eng::Label* label = ttf(heading, title->getContentSize().width / 4.0f);
         label->setTextColor(eng::Color4B(255, 255, 255, 255));
         label->setPosition(title->getContentSize().width / 2.0f, title->getContentSize().height / 2.0f);
-        fitWidth(label, missionPanel->getContentSize().width * 0.8f);
+        fitWidth(label, missionPanel->getContentSize().width * 0.8f, title->getContentSize().height * 1.2f);
         title->addChild(label);
     }
     mission1Panel = childNamed(missionPanel, "Misson1");
@@ -514,7 +527,8 @@ void SceneGame::onExit() {
 }
 
 LHNodeCreator SceneGame::createNodeObjectForSubclassWithName(const std::string& subclassType, const std::string& nodeType) {
-    return LHScene::createNodeObjectForSubclassWithName(subclassType, nodeType);
+    (void)nodeType;
+    return GameNodeClasses::creatorFor(subclassType, GameNodeClasses::kAll);
 }
 
 // --- Scene changes ---
@@ -746,6 +760,8 @@ void SceneGame::update(float dt) {
     }
     controle();
     if (camera && car) camera->update(car->getCurrentSpeed());
+    if (bg) bg->update(dt);
+    if (terrain) terrain->update(dt);
     if (controlsLocked || missionPanelMoving()) return;
     if (!noFuelDrain) {
         stats_.fuel = std::max(0.0f, stats_.fuel - kFuelPerFrame);
@@ -760,11 +776,34 @@ void SceneGame::update(float dt) {
     ++stats_.score;
     ++stats_.framesDriven;
     scoreLabel->setString(std::to_string(stats_.score));
-    if (!isPaused) {
-        timeScale = std::max(0.5f, std::min(1.0f, timeScale + 0.1f));
+    if (!isPaused) policeSlowMotion();
+}
+
+void SceneGame::policeSlowMotion() {
+    policeCars.erase(std::remove_if(policeCars.begin(), policeCars.end(),
+                                    [](const eng::RefPtr<ObjectFlock>& p) { return !p->getParent(); }),
+                     policeCars.end());
+    LHSprite* sprite = car ? car->getCarSprite() : nullptr;
+    bool close = false;
+    for (const eng::RefPtr<ObjectFlock>& police : policeCars)
+        if (sprite && police->getPosition().distance(sprite->getPosition()) < kPoliceNear) {
+            close = true;
+            break;
+        }
+    if (close) {
+        if (!nearPolice) {
+            if (wordsEffectsOn) labelEffect(text(format("Great%i", eng::random(12, 21))), getUINode(), true, kPraise);
+            nearPolice = true;
+            SonoAudioEngine::getInstance()->playEffect("sounds/camShote.caf", false, 1.0f);
+            alertSoundId = SonoAudioEngine::getInstance()->playEffect("sounds/alterr.caf", false, 1.0f);
+        }
+        timeScale -= 0.1f;
+    } else {
+        timeScale += 0.1f;
         nearPolice = false;
-        eng::Director::getInstance()->getScheduler()->setTimeScale(timeScale);
     }
+    timeScale = std::max(0.5f, std::min(1.0f, timeScale));
+    eng::Director::getInstance()->getScheduler()->setTimeScale(timeScale);
 }
 
 void SceneGame::updateMission1() {
@@ -905,13 +944,25 @@ void SceneGame::spawnPolice() {
 }
 
 void SceneGame::addPoliceCar(ObjectFlock* police) {
-    if (police && std::find(policeCars.begin(), policeCars.end(), police) == policeCars.end()) policeCars.push_back(police);
+    if (!police) return;
+    for (const eng::RefPtr<ObjectFlock>& known : policeCars)
+        if (known.get() == police) return;
+    policeCars.emplace_back(police);
+}
+
+bool SceneGame::forgetPoliceCar(eng::Node* police) {
+    for (auto it = policeCars.begin(); it != policeCars.end(); ++it)
+        if (it->get() == police) {
+            policeCars.erase(it);
+            return true;
+        }
+    return false;
 }
 
 void SceneGame::removePoliceCar(ObjectFlock* police) {
-    auto it = std::find(policeCars.begin(), policeCars.end(), police);
-    if (it == policeCars.end()) return;
-    policeCars.erase(it);
+    if (!police) return;
+    forgetPoliceCar(police);
+    police->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::RemoveSelf::create()));
     --stats_.policeCount;
 }
 
@@ -1087,6 +1138,7 @@ void SceneGame::destroyPolice(eng::Node* police, const eng::Vec2& point) {
         if (police->getParent())
             police->getParent()->addChild(poof, car && car->getCarSprite() ? car->getCarSprite()->getLocalZOrder() : 0);
     }
+    forgetPoliceCar(police);
     police->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::RemoveSelf::create()));
     police->setTag(kDestroyedPoliceTag);
     --stats_.policeCount;
@@ -1184,6 +1236,11 @@ void SceneGame::playAgain() {
     continuePopup->removeFromParent();
     continuePopup = nullptr;
     outcome_ = Outcome::Running;
+    for (const eng::RefPtr<ObjectFlock>& police : policeCars) {
+        police->removeFromParent();
+        --stats_.policeCount;
+    }
+    policeCars.clear();
     isDead = false;
     if (car) {
         car->restart();
@@ -1192,6 +1249,7 @@ void SceneGame::playAgain() {
         })));
     }
     stats_.fuel = 100.0f;
+    if (terrain) terrain->restart();
     if (camera && car && car->getCarSprite()) {
         const eng::Vec2 at = car->getCarSprite()->getPosition();
         if (camera->getFollowTarget()) camera->getFollowTarget()->setPosition(at);
@@ -1231,6 +1289,8 @@ ReportObject SceneGame::report() const {
         .add("angle", sprite ? static_cast<double>(sprite->getRotation()) : 0.0)
         .add("speed", car ? static_cast<double>(car->getCurrentSpeed()) : 0.0);
     run.add("car", carState);
-    run.add("pieces", std::vector<std::string>());
+    std::vector<std::string> pieces;
+    for (int slot = 1; terrain && slot <= 4; ++slot) pieces.push_back(terrain->getPieceName(slot));
+    run.add("pieces", pieces);
     return run;
 }

@@ -19,6 +19,9 @@
 
 class CameraObject;
 class CarObject;
+class ObjectBG;
+class ObjectFlock;
+class ObjectTerrain;
 class LHSprite;
 namespace eng {
 class Label;
@@ -120,6 +123,8 @@ public:
     static const char* outcomeName(Outcome outcome);
     float getTimeScale() const { return timeScale; }
     size_t activeTouchCount() const { return activeTouches.size(); }
+    size_t policeCarCount() const { return policeCars.size(); }
+    ObjectTerrain* getTerrain() const { return terrain.get(); }
     eng::Node* getMissionPanel() const { return missionPanel; }
     // The run's section of the launch report.
     ReportObject report() const;
@@ -144,6 +149,9 @@ private:
     void thaw();
     void stopLoop(int& soundId);
     void spawnPolice();
+    void policeSlowMotion();
+    // Drops a police car from the list; false when it was not in it.
+    bool forgetPoliceCar(eng::Node* police);
     void destroyPolice(eng::Node* police, const eng::Vec2& point);
     void crashAt(const eng::Vec2& point);
     void leaveThroughOverlay(bool toGarage);
@@ -155,6 +163,9 @@ private:
     RunStats stats_;
     eng::RefPtr<CarObject> car;
     eng::RefPtr<CameraObject> camera;
+    // The run's background and terrain stream (one of each per run scene).
+    eng::RefPtr<ObjectBG> bg;
+    eng::RefPtr<ObjectTerrain> terrain;
     int missionNumber = 1;
     bool mission1Done = false, mission2Done = false, allMissionsDone = false;
     bool wordsEffectsOn = true;
@@ -167,7 +178,8 @@ private:
     bool nitroSoundPlaying = false;
     float timeScale = 1.0f;
     bool nearPolice = false;
-    std::vector<ObjectFlock*> policeCars;
+    // Held, so that one whose terrain piece went away is dropped here, not left dangling.
+    std::vector<eng::RefPtr<ObjectFlock>> policeCars;
     int sirenSoundId = -1, alertSoundId = -1;
     bool buttonsBlocked = false;
     Outcome outcome_ = Outcome::Running;

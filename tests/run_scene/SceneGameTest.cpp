@@ -1,7 +1,7 @@
 // The run scene's rules, driven through the director, touches and keys as a launch drives
 // them: fuel, score and coins, the continue-or-game-over choice, the contact rules, pause by
 // the back key, the tutorial's pages and missions completing.
-#include "tests/run/SceneGameTestSupport.h"
+#include "tests/run_scene/SceneGameTestSupport.h"
 
 #include <box2d/box2d.h>
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -19,9 +21,13 @@
 #include "engine/events/EventTouch.h"
 #include "engine/events/Touch.h"
 #include "engine/nodes/BMFontConfiguration.h"
+#include "engine/nodes/MotionStreak.h"
+#include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "game/app/LaunchReport.h"
+#include "game/app/Loading.h"
+#include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/garage/ProgressKeyText.h"
 #include "game/levels/LHArray.h"
@@ -47,6 +53,10 @@ protected:
         eng::seedRandom(15);
         eng::Director::getInstance()->reset();
         PlayerProgress::writeFirstRunDefaults();
+        // The sheets and texts a launch has ready before its first run.
+        for (int sheet : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 16})
+            Loading::cashSheet(nullptr, "SpriteSheet" + std::to_string(sheet) + ".plist");
+        DataShared::getInstance()->updateLangFile();
         LaunchReport::getInstance()->clear();
     }
     void TearDown() override {
@@ -75,8 +85,15 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) eng::Director::getInstance()->mainLoop(1.0f / 60.0f);
     }
-    // Frames until the mission panel has arrived and the car may drive.
-    void untilDriving() {
+    // The car's body leaves the physics world: the terrain's coins and obstacles cannot touch
+    // it, so a test's contacts are the only ones.
+    void isolateCar() {
+        if (CarObject* car = scene_->getPlayerCar())
+            if (car->getBody()) car->getBody()->SetEnabled(false);
+    }
+    // Frames until the mission panel has arrived and the car may drive (isolated unless asked).
+    void untilDriving(bool isolated = true) {
+        if (isolated) isolateCar();
         for (int i = 0; i < 600 && (scene_->getControlsLocked() || scene_->getStats().framesDriven == 0); ++i) frames(1);
         ASSERT_GT(scene_->getStats().framesDriven, 0);
     }
