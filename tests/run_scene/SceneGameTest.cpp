@@ -296,3 +296,36 @@ TEST_F(SceneGameTest, CorruptProgressStartsWithSafeDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, SkippingTheTutorialWalksItsPagesToTheGarage) {
+    ASSERT_TRUE(start({{"missionL", "1"}}));
+    frames(130);
+    eng::Node* ui = scene_->getUINode();
+    auto press = [&](eng::Node* button) {
+        ASSERT_TRUE(button);
+        const eng::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+        touch(Code::Began, 9, at.x, at.y);
+        touch(Code::Ended, 9, at.x, at.y);
+    };
+    press(ui->getChildByTag(903));  // the tutorial's own button: the skip button shows
+    eng::Node* skip = nullptr;
+    for (eng::Node* child : ui->getChildren())
+        if (child->getTag() == 1 && child->isVisible() && (!skip || child->getPositionY() > skip->getPositionY()))
+            skip = child;  // "SkipTuto" is the upper of the two
+    frames(5);
+    press(skip);
+    EXPECT_TRUE(scene_->getisPaused());
+    for (int page = 2; page <= 4; ++page) {
+        EXPECT_TRUE(ui->getChildByTag(621)) << "the animation of page " << page - 1;
+        eng::Node* next = ui->getChildByTag(page);
+        ASSERT_TRUE(next) << "page button " << page;
+        frames(70);  // enabled after 1 s
+        press(next);
+    }
+    EXPECT_EQ(PlayerProgress::missionLevel(), 3);
+    EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::Restarting);
+}
+
+}  // namespace
