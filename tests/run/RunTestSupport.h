@@ -28,7 +28,6 @@
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/run/CarObject.h"
 #include "game/run/CarWorld.h"
-#include "game/run/GameNodeClasses.h"
 
 class RunTestScene : public LHScene, public CarWorld {
 public:
@@ -83,11 +82,10 @@ public:
         scheduleUpdateWithPriority(-1);  // before the world's step
     }
 
-    // As the run: police cars and gravity zones are the game's own classes.
+    // The game's own node classes for pieces loaded into this scene (police cars, gravity).
     LHNodeCreator createNodeObjectForSubclassWithName(const std::string& subclassType,
                                                       const std::string& nodeType) override {
-        (void)nodeType;
-        return GameNodeClasses::creatorFor(subclassType, GameNodeClasses::kAll);
+        return customNodes ? customNodes(subclassType, nodeType) : LHNodeCreator();
     }
 
     LHGameWorldNode* world() const { return world_; }
@@ -111,6 +109,7 @@ public:
     eng::RefPtr<CarObject> car_;
     bool stepCar = true;
     std::function<void(float)> onFrame;
+    std::function<LHNodeCreator(const std::string& subclassType, const std::string& nodeType)> customNodes;
     bool dead = false;
     std::vector<ObjectFlock*> policeCars;
     int scaredBirds = 0;
