@@ -504,3 +504,41 @@ TEST_F(ObjectTerrainTest, WithNoPiecesAtAllTheWorldIsEmptyButNothingLoops) {
     terrain_->restart();
     wait(0.5f);
 }
+
+// What a piece schedules on its content (a police car's start after 0.2 s, coin spins up to
+// 0.5 s) belongs to that content: a piece replaced before then takes it along (ASan shows any
+// call into a freed node).
+TEST_F(ObjectTerrainTest, WorkScheduledOnAPieceGoesWithIt) {
+    // The restart piece is a small fixture with a coin, a bird and a patrolling police car.
+    const std::string data = std::string(DRIFT_DATA_DIR) + "/res/";
+    const std::string res = scratch_ + "res/";
+    std::filesystem::remove_all(res);
+    std::filesystem::create_directories(res);
+    for (const char* entry : {"hd", "Car-1.lhasset.plist"}) std::filesystem::create_symlink(data + entry, res + entry);
+    for (int n = 1; n <= 258; ++n) {
+        const std::string file = "W1S" + std::to_string(n) + ".lhasset.plist";
+        std::filesystem::create_symlink(data + file, res + file);
+    }
+    std::filesystem::create_symlink(std::string(TEST_FIXTURES_DIR) + "/run/DieS1.lhasset.plist", res + "DieS1.lhasset.plist");
+    freshScene(res + "RunTest.lhplist");
+    build();
+    auto police = [this]() -> eng::Node* {
+        for (eng::Node* child : terrain_->getPiece(1)->getChildren()) {
+            LHNodeProtocol* node = LHNodeProtocol::LHGetNodeProtocol(child);
+            if (node && node->containsTag("FOLCK")) return child;
+        }
+        return nullptr;
+    };
+    terrain_->restart();
+    ASSERT_NE(police(), nullptr);
+    EXPECT_EQ(police()->getNumberOfRunningActions(), 1u);
+    wait(0.1f);
+    // Replaced twice before anything of the first ran, then once left to run.
+    terrain_->restart();
+    terrain_->restart();
+    wait(0.25f);
+    EXPECT_EQ(police()->getNumberOfRunningActions(), 0u);
+    wait(0.5f);
+    EXPECT_EQ(terrain_->getPieceName(1), "DieS1");
+    EXPECT_EQ(logged("ObjectTerrain"), 0u);
+}
