@@ -354,8 +354,7 @@ void ObjectTerrain::update(float dt) {
     }
     rearrange();
     for (const std::vector<LHSprite*>& list : birds_) {
-        // A copy: a bird's flight never changes the lists, but the sound and counter calls
-        // reach out of this object.
+        // A copy: the scene's counter is called from inside, and a scene may do anything there.
         const std::vector<LHSprite*> birds = list;
         for (LHSprite* bird : birds) updateBird(bird);
     }
