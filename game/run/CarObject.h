@@ -33,7 +33,8 @@ public:
     virtual bool getisMagnet() const { return isMagnet_; }
     virtual void setisMagnet(bool magnet) { isMagnet_ = magnet; }
 
-    // Sets the car up as car `type` (1-35) on sprite (not owned; its body is the car body).
+    // Sets the car up as car `type` (1-35) on sprite (not owned; its body is the car body),
+    // with the skin, burnout effect and stats the store holds for it. False without a sprite.
     bool setTypeOfCar(int type, LHSprite* sprite);
     void initCar();
     // The opponent's car of a race: another skin and effect number.

@@ -84,6 +84,12 @@ public:
         scheduleUpdateWithPriority(-1);  // before the world's step
     }
 
+    // The game's own node classes for pieces loaded into this scene (police cars, gravity).
+    LHNodeCreator createNodeObjectForSubclassWithName(const std::string& subclassType,
+                                                      const std::string& nodeType) override {
+        return customNodes ? customNodes(subclassType, nodeType) : LHNodeCreator();
+    }
+
     LHGameWorldNode* world() const { return world_; }
     b2World* box2d() { return getBox2dWorld(); }
 
@@ -105,6 +111,7 @@ public:
     eng::RefPtr<CarObject> car_;
     bool stepCar = true;
     std::function<void(float)> onFrame;
+    std::function<LHNodeCreator(const std::string& subclassType, const std::string& nodeType)> customNodes;
     bool dead = false;
     std::vector<ObjectFlock*> policeCars;
     int scaredBirds = 0;
