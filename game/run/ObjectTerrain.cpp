@@ -64,6 +64,14 @@ void spinCoin(eng::Node* coin, const std::string& prefix) {
     animateForever(coin, frames, 0.1f);
 }
 
+// A piece's police car starts chasing or patrolling.
+void startPolice(eng::Node* police, CarObject* car) {
+    // TODO(coordinator): ObjectFlock is on branch i14police, not here yet. Once both are in:
+    //     if (auto* flock = dynamic_cast<ObjectFlock*>(police)) flock->initObject(car);
+    (void)police;
+    (void)car;
+}
+
 }  // namespace
 
 ObjectTerrain* ObjectTerrain::create(LHGameWorldNode* worldNode, CarObject* car) {
@@ -270,7 +278,10 @@ void ObjectTerrain::setBackLayer(LHAsset* piece) {
         } else if (tagged("SHILD") || tagged("MAGNET")) {
             bob();
         } else if (tagged("FOLCK")) {
-            // TODO(police): ObjectFlock::initObject(car) 0.2 s after placing, once it exists.
+            // On the police car itself, so that it goes with the car's piece.
+            eng::RefPtr<CarObject> car = car_;
+            child->runAction(eng::Sequence::create(
+                eng::DelayTime::create(0.2f), eng::CallFuncN::create([car](eng::Node* police) { startPolice(police, car.get()); })));
         } else if (tagged("COIN")) {
             // 0.1, 0.2 … 0.5, then 0 and round again, so a line of coins spins in a wave.
             const float delay = 0.1f * static_cast<float>(++coins % 6);
@@ -343,8 +354,7 @@ void ObjectTerrain::update(float dt) {
     }
     rearrange();
     for (const std::vector<LHSprite*>& list : birds_) {
-        // A copy: a bird's flight never changes the lists, but the sound and counter calls
-        // reach out of this object.
+        // A copy: the scene's counter is called from inside, and a scene may do anything there.
         const std::vector<LHSprite*> birds = list;
         for (LHSprite* bird : birds) updateBird(bird);
     }
