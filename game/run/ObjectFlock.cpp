@@ -135,12 +135,9 @@ void ObjectFlock::setUpChase() {
     maxSpeed_ = row.base + static_cast<float>(eng::random(0, row.steps)) * 0.1f;
     style_ = row.style;
 
-    // The lights: two frames, three for style 3, four for the others but style 2.
-    const int frames = style_ == 2 ? 2 : style_ == 3 ? 3 : 4;
     std::vector<eng::SpriteFrame*> list;
     eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
-    for (int i = 1; i <= frames; ++i) {
-        const std::string name = "Poli-" + std::to_string(style_) + "-" + std::to_string(i);
+    for (const std::string& name : lightFrameNames(style_)) {
         if (eng::SpriteFrame* frame = cache->findSpriteFrame(name)) {
             list.push_back(frame);
         } else {
@@ -154,6 +151,13 @@ void ObjectFlock::setUpChase() {
     if (!inGarage()) {
         if (CarWorld* world = CarWorld::of(this)) world->addPoliceCar(this);
     }
+}
+
+std::vector<std::string> ObjectFlock::lightFrameNames(int style) {
+    const int frames = style == 2 ? 2 : style == 3 ? 3 : 4;
+    std::vector<std::string> names;
+    for (int i = 1; i <= frames; ++i) names.push_back("Poli-" + std::to_string(style) + "-" + std::to_string(i));
+    return names;
 }
 
 void ObjectFlock::updateSec(float dt) {

@@ -377,3 +377,29 @@ TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
     EXPECT_TRUE(scene_->policeCars.empty());
     EXPECT_EQ(logged_.size(), 2u);
 }
+
+TEST_F(PoliceTest, GeneratedPiecesHoldPatrolsWithWaypoints) {
+    CarObject* car = scene_->loadCar(1, eng::Vec2(0, -2000));
+    ASSERT_TRUE(car);
+    int patrols = 0;
+    for (const char* piece : {"W1S100", "W1S101", "W1S108"}) {
+        LHAsset* asset = LHAsset::createWithName("terrain1", std::string(piece) + ".lhasset", scene_->world());
+        ASSERT_TRUE(asset) << piece;
+        for (eng::Node* node : asset->getChildren()) {
+            auto* patrol = dynamic_cast<ObjectFlock*>(node);
+            if (!patrol || !patrol->containsTag("PATH")) continue;
+            ++patrols;
+            // As the terrain stream starts it once the piece is placed.
+            patrol->initObject(car);
+            EXPECT_TRUE(patrol->getisStarted()) << piece;
+            EXPECT_EQ(patrol->getWaypoints().size(), patrol->getChildrenCount()) << piece;
+            EXPECT_GE(patrol->getWaypoints().size(), 2u) << piece;
+            ASSERT_TRUE(patrol->getBox2dBody()) << piece;
+        }
+        scene_->frames(60);
+        asset->removeFromParent();
+    }
+    EXPECT_GE(patrols, 3);
+    EXPECT_TRUE(scene_->policeCars.empty());
+    EXPECT_EQ(logged_.size(), 0u);
+}
