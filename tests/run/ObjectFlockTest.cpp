@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "game/run/ObjectFlock.h"
+#include "tests/engine_base/LogCapture.h"
 
 namespace {
 
@@ -20,15 +20,6 @@ std::string unitPoint(const eng::Vec2& offset) {
 
 class PoliceTest : public RunTest {
 protected:
-    void SetUp() override {
-        RunTest::SetUp();
-        eng::setLogSink([this](const std::string& line) { logged_.push_back(line); });
-    }
-    void TearDown() override {
-        eng::setLogSink({});
-        RunTest::TearDown();
-    }
-
     // The police sprite of the generated "Poli-<asset>" (a chaser of level 2 for asset 1).
     static eng::ValueMap policeDict(int asset = 1) {
         eng::ValueMap root = eng::FileUtils::getInstance().getValueMapFromFile(
@@ -67,13 +58,7 @@ protected:
     ObjectFlock* make(const eng::ValueMap& d, eng::Node* parent = nullptr) {
         return ObjectFlock::nodeWithDictionary(LHDictionary::createWithValueMap(d), parent ? parent : scene_->world());
     }
-    int loggedWith(const std::string& part) const {
-        int n = 0;
-        for (const std::string& line : logged_) n += line.find(part) != std::string::npos;
-        return n;
-    }
-
-    std::vector<std::string> logged_;
+    LogCapture log_;
 };
 
 }  // namespace
@@ -140,7 +125,7 @@ TEST_F(PoliceTest, ChaserLevelPicksSpeedStyleAndLights) {
         EXPECT_EQ(scene_->policeCars.back(), police);
     }
     EXPECT_EQ(scene_->policeCars.size(), std::size(cases));
-    EXPECT_EQ(loggedWith("has no GravityInfo"), 1);
+    EXPECT_EQ(log_.count("has no GravityInfo"), 1);
     // The generated waves are chasers of levels 2 to 6, all made through the scene's hook.
     for (int asset = 1; asset <= 6; ++asset) {
         LHAsset* wave = LHAsset::createWithName("police", "Poli-" + std::to_string(asset) + ".lhasset", scene_->world());
@@ -151,7 +136,7 @@ TEST_F(PoliceTest, ChaserLevelPicksSpeedStyleAndLights) {
         EXPECT_NE(police->getStyle(), 2) << "Poli-" << asset;
         EXPECT_EQ(police->getLightFrames(), police->getStyle() == 3 ? 3 : 4) << "Poli-" << asset;
     }
-    EXPECT_EQ(loggedWith("no sprite frame"), 0);
+    EXPECT_EQ(log_.count("no sprite frame"), 0);
 }
 
 TEST_F(PoliceTest, ChaserSeeksTheCarWithItsVelocityClamped) {
@@ -350,7 +335,7 @@ TEST_F(PoliceTest, ShatterCutsThePictureIntoFlyingTiles) {
     police->createShatterEffect(half);
     EXPECT_EQ(half, eng::Vec2(0, 0));
     EXPECT_EQ(scene_->world()->getChildren().back()->getChildrenCount(), 0u);
-    EXPECT_EQ(loggedWith("too small to shatter"), 1);
+    EXPECT_EQ(log_.count("too small to shatter"), 1);
 }
 
 TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
@@ -360,12 +345,12 @@ TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
     patrol->initObject(nullptr);
     EXPECT_FALSE(patrol->getisStarted());
     EXPECT_FALSE(patrol->isScheduled("ObjectFlock.step"));
-    EXPECT_EQ(loggedWith("has no waypoints"), 1);
+    EXPECT_EQ(log_.count("has no waypoints"), 1);
     // A chaser in a scene that has no car yet.
     ObjectFlock* chaser = make(policeDict());
     ASSERT_TRUE(chaser);
     EXPECT_FALSE(chaser->getisStarted());
-    EXPECT_EQ(loggedWith("finds no car"), 1);
+    EXPECT_EQ(log_.count("finds no car"), 1);
     // A sprite of the class with neither tag is a plain sprite.
     eng::ValueMap plain = policeDict();
     plain["tags"] = eng::Value(eng::ValueVector{});
@@ -375,7 +360,7 @@ TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
     EXPECT_FALSE(sprite->getisStarted());
     scene_->frames(10);
     EXPECT_TRUE(scene_->policeCars.empty());
-    EXPECT_EQ(logged_.size(), 2u);
+    EXPECT_EQ(log_.lines().size(), 2u);
 }
 
 TEST_F(PoliceTest, GeneratedPiecesHoldPatrolsWithWaypoints) {
@@ -401,5 +386,5 @@ TEST_F(PoliceTest, GeneratedPiecesHoldPatrolsWithWaypoints) {
     }
     EXPECT_GE(patrols, 3);
     EXPECT_TRUE(scene_->policeCars.empty());
-    EXPECT_EQ(logged_.size(), 0u);
+    EXPECT_EQ(log_.lines().size(), 0u);
 }

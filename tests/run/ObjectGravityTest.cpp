@@ -7,23 +7,14 @@
 #include <string>
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Log.h"
 #include "game/levels/physics/LHGameWorldPhysics.h"
 #include "game/run/ObjectGravity.h"
+#include "tests/engine_base/LogCapture.h"
 
 namespace {
 
 class GravityZoneTest : public RunTest {
 protected:
-    void SetUp() override {
-        RunTest::SetUp();
-        eng::setLogSink([this](const std::string& line) { logged_.push_back(line); });
-    }
-    void TearDown() override {
-        eng::setLogSink({});
-        RunTest::TearDown();
-    }
-
     // A w × h zone pushing along (x, y), centred on at in the game world; no GravityInfo when
     // withInfo is false.
     ObjectGravity* makeZone(const eng::Vec2& at, const eng::Size& size, float x, float y, bool withInfo = true) {
@@ -65,13 +56,7 @@ protected:
         }
         return pushes;
     }
-    int loggedWith(const std::string& part) const {
-        int n = 0;
-        for (const std::string& line : logged_) n += line.find(part) != std::string::npos;
-        return n;
-    }
-
-    std::vector<std::string> logged_;
+    LogCapture log_;
 };
 
 }  // namespace
@@ -164,7 +149,7 @@ TEST_F(GravityZoneTest, ZoneRectLiesInTheGameWorldAndBrokenZonesStayInert) {
     ObjectGravity* bare = makeZone(eng::Vec2(-1000, -1000), eng::Size(200, 200), 0, 0, false);
     ASSERT_TRUE(bare);
     EXPECT_FALSE(bare->isScheduled("ObjectGravity.push"));
-    EXPECT_EQ(loggedWith("has no GravityInfo"), 1);
+    EXPECT_EQ(log_.count("has no GravityInfo"), 1);
     b2Body* body = makeBody(b2_dynamicBody, eng::Vec2(-1000, -1000));
     scene_->frames(30);
     EXPECT_EQ(body->GetLinearVelocity(), b2Vec2_zero);
@@ -189,5 +174,5 @@ TEST_F(GravityZoneTest, GeneratedPiecesHoldWorkingSpeedZones) {
         asset->removeFromParent();
     }
     EXPECT_GE(zones, 3);
-    EXPECT_EQ(loggedWith("ObjectGravity"), 0);
+    EXPECT_EQ(log_.count("ObjectGravity"), 0);
 }
