@@ -26,13 +26,15 @@
 
 namespace {
 
-// Burnout effects 1 ... 13 have particle files ("PART/PEffect-2.plist" ... "-14").
-constexpr int kLastEffectIndex = 13;
 constexpr float kIdlePuff = 0.01f;
 constexpr float kCoinRestitution = 0.007f;
 constexpr float kMagnetReach = 4.0f;
 constexpr float kMagnetImpulse = 0.2f;
 constexpr int kPowerUpFadeTag = 7302;
+constexpr const char* kShieldBadge = "new-gui-export-4_0006_Layer-38-copy-2";
+constexpr const char* kMagnetBadge = "new-gui-export-4_0000_Layer-4";
+constexpr const char* kBadgeHolder = "new-gui-export-4_0004_Layer-2-copy";
+constexpr const char* kBadgeBar = "new-gui-export-4_0005_Layer-2";
 
 std::string format(const char* f, int a, int b = 0, int c = 0) {
     char buffer[96];
@@ -105,6 +107,9 @@ CarObject::~CarObject() {
     // Their timed ends call back into this car.
     if (shield_) shield_->stopAllActions();
     if (magnet_) magnet_->stopAllActions();
+    // The loop would hold a sound channel for good, the emitters would go on at the last spot.
+    if (driftSoundId_ >= 0) eng::AudioEngine::getInstance()->stop(driftSoundId_);
+    removeWheelEffects();
 }
 
 std::vector<std::string> CarObject::playFrames(int car, int skin) {
@@ -124,6 +129,18 @@ std::vector<std::string> CarObject::playFrames(int car, int skin) {
 
 std::string CarObject::trailerFrame(int skin) { return format("carPlay-%i-%i", 33, skin) + "-1"; }
 
+std::vector<std::string> CarObject::effectFrames() {
+    std::vector<std::string> names{"smoke1", "notros2", "Shilde"};
+    for (const char* f : {"Mag-%i", "MagUP-%i"}) {
+        std::vector<std::string> more = numbered(f, 1, 6);
+        names.insert(names.end(), more.begin(), more.end());
+    }
+    names.insert(names.end(), {kShieldBadge, kBadgeHolder, kBadgeBar, kMagnetBadge});
+    return names;
+}
+
+std::string CarObject::wheelEffectFile(int effectIndex) { return format("PART/PEffect-%i.plist", effectIndex + 1); }
+
 eng::ParticleSystem* CarObject::getWheelEffect(int side) const {
     return side == 0 || side == 1 ? wheelEffects_[side].get() : nullptr;
 }
@@ -136,13 +153,13 @@ eng::MotionStreak* CarObject::getStreak(int side) const {
 
 bool CarObject::setTypeOfCar(int type, LHSprite* sprite) {
     if (!sprite) {
-        eng::log("CarObject: car %d has no sprite", type);
+        eng::logTagged("CarObject", "car %d has no sprite", type);
         return false;
     }
     UserDefaultEnc* store = UserDefaultEnc::getInstance();
     effectIndex_ = store->getIntegerForKey("carEffectModeSelect") - 1;
     if (effectIndex_ < 0 || effectIndex_ > kLastEffectIndex) {
-        eng::log("CarObject: burnout effect %d does not exist, none shown", effectIndex_ + 1);
+        eng::logTagged("CarObject", "burnout effect %d does not exist, none shown", effectIndex_ + 1);
         effectIndex_ = 0;
     }
     isMagnet_ = isShield_ = isRemote_ = isNitro_ = IsBack_ = false;
@@ -184,8 +201,8 @@ void CarObject::dressSprite() {
     std::vector<std::string> names = playFrames(carType_, skin_);
     if (!frames()->findSpriteFrame(names.front())) {
         std::vector<std::string> fallback = playFrames(carType_, 1);
-        eng::log("CarObject: no frame %s, showing %s", names.front().c_str(),
-                 frames()->findSpriteFrame(fallback.front()) ? fallback.front().c_str() : "the sprite's own frame");
+        eng::logTagged("CarObject", "no frame %s, showing %s", names.front().c_str(),
+                       frames()->findSpriteFrame(fallback.front()) ? fallback.front().c_str() : "the sprite's own frame");
         names = fallback;
     }
     if (!frames()->findSpriteFrame(names.front())) {
@@ -206,7 +223,7 @@ void CarObject::initCar() {
     wreckCount_ = 0;
     smokeCalls_ = 0;
     body_ = LHPhysicsProtocol::LHGetBox2dBody(carSprite_);
-    if (!body_) eng::log("CarObject: the sprite of car %d has no body, it will not move", carType_);
+    if (!body_) eng::logTagged("CarObject", "the sprite of car %d has no body, it will not move", carType_);
     carSprite_->setLocalZOrder(10);
     removeWheelEffects();
     if (effectIndex_ != 0) createWheelEffects();
@@ -215,7 +232,7 @@ void CarObject::initCar() {
 void CarObject::createWheelEffects() {
     eng::Node* parent = carSprite_->getParent();
     if (!parent) return;
-    const std::string file = format("PART/PEffect-%i.plist", effectIndex_ + 1);
+    const std::string file = wheelEffectFile(effectIndex_);
     const char* wheels[2] = {"wR", "wL"};
     for (int side = 0; side < 2; ++side) {
         eng::ParticleSystem* system = eng::ParticleSystem::create(file);
@@ -241,7 +258,7 @@ void CarObject::removeWheelEffects() {
 void CarObject::setupTrailer() {
     auto* trailer = dynamic_cast<LHSprite*>(carSprite_->getChildNodeWithName("bCar"));
     if (!trailer) {
-        eng::log("CarObject: car 33 has no trailer \"bCar\"");
+        eng::logTagged("CarObject", "car 33 has no trailer \"bCar\"");
         return;
     }
     const std::string frame = trailerFrame(skin_);
@@ -268,7 +285,7 @@ void CarObject::setSkinEffect(int skin, int effect) {
     skin_ = skin;
     effectIndex_ = effect - 1;
     if (effectIndex_ < 0 || effectIndex_ > kLastEffectIndex) {
-        eng::log("CarObject: burnout effect %d does not exist, none shown", effect);
+        eng::logTagged("CarObject", "burnout effect %d does not exist, none shown", effect);
         effectIndex_ = 0;
     }
     dressSprite();
@@ -466,7 +483,7 @@ void CarObject::createStreaks() {
                 break;
             default: break;
         }
-        eng::MotionStreak* streak = eng::MotionStreak::create(2.0f, 4.0f, 10.0f, color, "data/streak1.png");
+        eng::MotionStreak* streak = eng::MotionStreak::create(2.0f, 4.0f, 10.0f, color, kStreakTexture);
         if (!streak) return;
         parent->addChild(streak, 2);
         streak->reset();
@@ -551,7 +568,7 @@ void CarObject::addShield() {
         shield_ = shield;
     }
     isShield_ = true;
-    addBadge("new-gui-export-4_0006_Layer-38-copy-2", eng::Director::getInstance()->getVisibleSize().height / 1.3f,
+    addBadge(kShieldBadge, eng::Director::getInstance()->getVisibleSize().height / 1.3f,
              level + 7.7f);
 }
 
@@ -587,7 +604,7 @@ void CarObject::addMagnet() {
         magnetOverlay_ = overlay;
     }
     isMagnet_ = true;
-    addBadge("new-gui-export-4_0000_Layer-4", eng::Director::getInstance()->getVisibleSize().height / 1.5f,
+    addBadge(kMagnetBadge, eng::Director::getInstance()->getVisibleSize().height / 1.5f,
              level + 7.7f);
 }
 
@@ -610,11 +627,11 @@ void CarObject::addBadge(const std::string& frame, float y, float seconds) {
                                            eng::DelayTime::create(seconds),
                                            eng::MoveTo::create(0.2f, eng::Vec2(-size.width / 2, y)),
                                            eng::RemoveSelf::create()));
-    eng::Sprite* holder = eng::Sprite::createWithSpriteFrameName("new-gui-export-4_0004_Layer-2-copy");
+    eng::Sprite* holder = eng::Sprite::createWithSpriteFrameName(kBadgeHolder);
     if (!holder) return;
     badge->addChild(holder);
     holder->setPosition(eng::Vec2(size.width, size.height / 2));
-    eng::ProgressTimer* bar = eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName("new-gui-export-4_0005_Layer-2"));
+    eng::ProgressTimer* bar = eng::ProgressTimer::create(eng::Sprite::createWithSpriteFrameName(kBadgeBar));
     if (!bar) return;
     bar->setType(eng::ProgressTimer::Type::BAR);
     bar->setMidpoint(eng::Vec2(0.5f, 0.0f));
@@ -678,7 +695,6 @@ void CarObject::createShatterEffect(eng::Vec2 point) {
     const int columns = static_cast<int>(std::floor(rect.size.width / 7));
     const float reach = 0.5f * eng::Vec2(size.width / 2, size.height / 2).length();
     const long spread = static_cast<long>(std::floor(reach));
-    if (rows > 0 && columns > 0 && spread < 1) eng::log("CarObject: wreck of car %d too small to scatter", carType_);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             // Tile (row, column) counts rows from the image's top; a rotated frame lies turned
@@ -694,6 +710,7 @@ void CarObject::createShatterEffect(eng::Vec2 point) {
             tile->setScale(carSprite_->getScaleX(), carSprite_->getScaleY());
             const float d = p.length();
             const float q = 0.01f * d + 0.1f * static_cast<float>(eng::lrand48() % 4);
+            // (A frame smaller than its own rectangle has no spread to draw from.)
             const float jitter = spread >= 1 ? static_cast<float>(eng::lrand48() % spread) : 0.0f;
             const float k = 0.01f * (reach - d + jitter - reach / 2);
             tile->runAction(eng::EaseCubicInOut::create(eng::MoveBy::create(q, 2.0f * k * p)));

@@ -33,7 +33,8 @@ public:
     virtual bool getisMagnet() const { return isMagnet_; }
     virtual void setisMagnet(bool magnet) { isMagnet_ = magnet; }
 
-    // Sets the car up as car `type` (1-35) on sprite (not owned; its body is the car body).
+    // Sets the car up as car `type` (1-35) on sprite (not owned; its body is the car body),
+    // with the skin, burnout effect and stats the store holds for it. False without a sprite.
     bool setTypeOfCar(int type, LHSprite* sprite);
     void initCar();
     // The opponent's car of a race: another skin and effect number.
@@ -88,6 +89,12 @@ public:
     static std::vector<std::string> playFrames(int car, int skin);
     // The frame of car 33's trailer.
     static std::string trailerFrame(int skin);
+    // The frames of the car's effects, power-ups and their badges.
+    static std::vector<std::string> effectFrames();
+    // The particle file of burnout effect index 1 ... kLastEffectIndex (0 is none).
+    static std::string wheelEffectFile(int effectIndex);
+    static constexpr int kLastEffectIndex = 13;
+    static constexpr const char* kStreakTexture = "data/streak1.png";
 
     // Tags of the car's own actions on its sprite and of its wrecks (300 + 1 ... 4).
     static constexpr int kFrameAnimationTag = 7301;

@@ -20,6 +20,12 @@ std::string unitPoint(const eng::Vec2& offset) {
 
 class PoliceTest : public RunTest {
 protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        ASSERT_TRUE(scene_);
+        scene_->useGameNodeClasses(GameNodeClasses::kAll);  // as the run
+    }
+
     // The police sprite of the generated "Poli-<asset>" (a chaser of level 2 for asset 1).
     static eng::ValueMap policeDict(int asset = 1) {
         eng::ValueMap root = eng::FileUtils::getInstance().getValueMapFromFile(
@@ -206,6 +212,7 @@ TEST_F(PoliceTest, GaragePoliceChaseTheDisplayCarAndLeaveByThemselves) {
     eng::Director::getInstance()->reset();
     scene_ = RunTestScene::create(22);
     ASSERT_TRUE(scene_);
+    scene_->useGameNodeClasses(GameNodeClasses::kPolice);  // as the garage
     CarObject* car = scene_->loadCar(1, eng::Vec2(300, 500));
     ASSERT_TRUE(car);
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
@@ -387,4 +394,22 @@ TEST_F(PoliceTest, GeneratedPiecesHoldPatrolsWithWaypoints) {
     EXPECT_GE(patrols, 3);
     EXPECT_TRUE(scene_->policeCars.empty());
     EXPECT_EQ(log_.lines().size(), 0u);
+}
+
+TEST(GameNodeClassesTest, EachSceneMakesOnlyItsOwnClasses) {
+    struct Case {
+        const char* subclass;
+        unsigned classes;
+        bool made;
+    };
+    const Case cases[] = {
+        {"ObjectFlock", GameNodeClasses::kAll, true},     {"ObjectGravity", GameNodeClasses::kAll, true},
+        {"ObjectFlock", GameNodeClasses::kPolice, true},  {"ObjectGravity", GameNodeClasses::kPolice, false},
+        {"ObjectFlock", GameNodeClasses::kNone, false},   {"ObjectGravity", GameNodeClasses::kGravity, true},
+        {"ObjectOther", GameNodeClasses::kAll, false},    {"", GameNodeClasses::kAll, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<bool>(GameNodeClasses::creatorFor(c.subclass, c.classes)), c.made)
+            << c.subclass << " with " << c.classes;
+    }
 }

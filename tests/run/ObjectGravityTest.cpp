@@ -15,6 +15,12 @@ namespace {
 
 class GravityZoneTest : public RunTest {
 protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        ASSERT_TRUE(scene_);
+        scene_->useGameNodeClasses(GameNodeClasses::kAll);  // as the run
+    }
+
     // A w × h zone pushing along (x, y), centred on at in the game world; no GravityInfo when
     // withInfo is false.
     ObjectGravity* makeZone(const eng::Vec2& at, const eng::Size& size, float x, float y, bool withInfo = true) {

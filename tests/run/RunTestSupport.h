@@ -83,11 +83,16 @@ public:
         scheduleUpdateWithPriority(-1);  // before the world's step
     }
 
-    // As the run: police cars and gravity zones are the game's own classes.
+    // The game's own node classes for pieces loaded into this scene (police cars, gravity).
     LHNodeCreator createNodeObjectForSubclassWithName(const std::string& subclassType,
                                                       const std::string& nodeType) override {
-        (void)nodeType;
-        return GameNodeClasses::creatorFor(subclassType, GameNodeClasses::kAll);
+        return customNodes ? customNodes(subclassType, nodeType) : LHNodeCreator();
+    }
+    // Answers the hook as a game scene does, with the given GameNodeClasses.
+    void useGameNodeClasses(unsigned classes) {
+        customNodes = [classes](const std::string& subclassType, const std::string&) {
+            return GameNodeClasses::creatorFor(subclassType, classes);
+        };
     }
 
     LHGameWorldNode* world() const { return world_; }
@@ -111,6 +116,7 @@ public:
     eng::RefPtr<CarObject> car_;
     bool stepCar = true;
     std::function<void(float)> onFrame;
+    std::function<LHNodeCreator(const std::string& subclassType, const std::string& nodeType)> customNodes;
     bool dead = false;
     std::vector<ObjectFlock*> policeCars;
     int scaredBirds = 0;
@@ -128,6 +134,7 @@ protected:
         eng::FileUtils& files = eng::FileUtils::getInstance();
         files.createDirectory(scratch_);
         files.setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});
+        std::remove((scratch_ + "UserDefault.plist").c_str());  // a fresh install each time
         eng::UserDefault::getInstance().setStorePath(scratch_ + "UserDefault.plist");
         eng::UserDefault::getInstance().reload();
         eng::UserDefault::getInstance().setIntegerForKey("CarSele", 0);
