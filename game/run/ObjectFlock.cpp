@@ -32,14 +32,9 @@ ObjectFlock* ObjectFlock::nodeWithDictionary(LHDictionary* dict, eng::Node* pare
 bool ObjectFlock::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
     if (!LHSprite::initWithDictionary(dict, parent)) return false;
     // A patrol waits for its piece to be placed (the terrain stream starts it).
-    if (containsTag("FOLCK") && !containsTag("PATH")) {
+    if (!containsTag("PATH")) {
         CarWorld* world = CarWorld::of(this);
-        CarObject* car = world ? world->getPlayerCar() : nullptr;
-        if (car && car->getCarSprite()) {
-            initObject(car);
-        } else {
-            eng::log("ObjectFlock: police car \"%s\" finds no car to chase; it stays parked", getName().c_str());
-        }
+        initObject(world ? world->getPlayerCar() : nullptr);
     }
     return true;
 }

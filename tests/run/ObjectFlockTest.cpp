@@ -145,6 +145,24 @@ TEST_F(PoliceTest, ChaserLevelPicksSpeedStyleAndLights) {
     EXPECT_EQ(log_.count("no sprite frame"), 0);
 }
 
+TEST_F(PoliceTest, ChaserSetUpRepeatsUnderTheSameSeed) {
+    CarObject* car = scene_->loadCar(1, eng::Vec2(0, 0));
+    ASSERT_TRUE(car);
+    std::vector<eng::Vec2> places[2];
+    std::vector<float> speeds[2];
+    for (int run = 0; run < 2; ++run) {
+        eng::seedRandom(99);
+        for (int i = 0; i < 6; ++i) {
+            ObjectFlock* police = make(policeDict(i + 1));
+            ASSERT_TRUE(police);
+            places[run].push_back(police->getPosition());
+            speeds[run].push_back(police->getMaxSpeed());
+        }
+    }
+    EXPECT_EQ(places[0], places[1]);
+    EXPECT_EQ(speeds[0], speeds[1]);
+}
+
 TEST_F(PoliceTest, ChaserSeeksTheCarWithItsVelocityClamped) {
     CarObject* car = scene_->loadCar(1, eng::Vec2(0, 0));
     ASSERT_TRUE(car);
@@ -357,7 +375,7 @@ TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
     ObjectFlock* chaser = make(policeDict());
     ASSERT_TRUE(chaser);
     EXPECT_FALSE(chaser->getisStarted());
-    EXPECT_EQ(log_.count("finds no car"), 1);
+    EXPECT_EQ(log_.count("has no car to chase"), 1);
     // A sprite of the class with neither tag is a plain sprite.
     eng::ValueMap plain = policeDict();
     plain["tags"] = eng::Value(eng::ValueVector{});
