@@ -1,6 +1,7 @@
-// Police cars in a bare game world: set-up by level, the chase and its speed clamp, leaving
-// when far behind, standing still after the crash, the patrol's waypoint loop, the shatter,
-// and what happens with broken nodes.
+// Police cars in a bare game world: set-up by level (repeatable under a seed), the chase and
+// its speed clamp, leaving when far behind, the garage's police, standing still after the
+// crash, the patrol's waypoint loop, the shatter, broken nodes, the generated patrols, and
+// which scene's hook makes which class.
 #include "tests/run/RunTestSupport.h"
 
 #include <cmath>
