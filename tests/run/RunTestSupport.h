@@ -89,6 +89,12 @@ public:
                                                       const std::string& nodeType) override {
         return customNodes ? customNodes(subclassType, nodeType) : LHNodeCreator();
     }
+    // Answers the hook as a game scene does, with the given GameNodeClasses.
+    void useGameNodeClasses(unsigned classes) {
+        customNodes = [classes](const std::string& subclassType, const std::string&) {
+            return GameNodeClasses::creatorFor(subclassType, classes);
+        };
+    }
 
     LHGameWorldNode* world() const { return world_; }
     b2World* box2d() { return getBox2dWorld(); }
