@@ -10,10 +10,11 @@
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
 #include "game/levels/LHNodeProtocol.h"
 #include "game/levels/nodes/LHFollowedNode.h"
 
-class LHCamera : public eng::Node, public LHNodeProtocol {
+class LHCamera : public eng::Node, public LHNodeProtocol, public LHNodeAnimationProtocol {
 public:
     static LHCamera* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
     static bool isLHCamera(eng::Node* node);
