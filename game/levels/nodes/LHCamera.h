@@ -64,6 +64,8 @@ public:
     // The per-frame work, run from visit before drawing; nothing while inactive.
     void performVisit(float dt);
     void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
+    // Whether it was drawn at least once (a parallax waits for that).
+    bool hasBeenDrawn() const { return drawn_; }
 
 protected:
     LHCamera() = default;
@@ -80,6 +82,7 @@ private:
     bool lockX_ = false;
     bool lockY_ = false;
     bool smoothMovement_ = false;
+    bool drawn_ = false;
     LHFollowedNode followed_;
     eng::Vec2 offsetUnit_;
     eng::Size importantArea_;
