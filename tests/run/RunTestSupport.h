@@ -28,6 +28,7 @@
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/run/CarObject.h"
 #include "game/run/CarWorld.h"
+#include "game/run/GameNodeClasses.h"
 
 class RunTestScene : public LHScene, public CarWorld {
 public:
