@@ -31,7 +31,9 @@
 #include "game/app/iosFunctions.h"
 #include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
+#include "game/levels/LHAnimation.h"
 #include "game/levels/LHAsset.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
 #include "game/levels/LHGameWorldNode.h"
 #include "game/levels/LHSprite.h"
 #include "game/levels/physics/LHContactInfo.h"
@@ -734,6 +736,13 @@ void SceneGame::skipUI() { restartGame(); }
 
 void SceneGame::startTrain() {
     controlsLocked = false;
+    if (missionNumber != 2) return;
+    auto* train = dynamic_cast<LHNodeAnimationProtocol*>(getChildNodeWithName("train1"));
+    LHAnimation* animation = train ? train->getAnimationWithName("a3") : nullptr;
+    if (!animation) return;
+    train->setActiveAnimation(animation);
+    animation->setActive(true);
+    animation->restart();
 }
 
 // --- The frame loop ---

@@ -6,6 +6,8 @@
 #include <box2d/box2d.h>
 
 #include "engine/ui/Button.h"
+#include "game/levels/LHAnimation.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
 
 namespace {
@@ -326,6 +328,26 @@ TEST_F(SceneGameTest, SkippingTheTutorialWalksItsPagesToTheGarage) {
     }
     EXPECT_EQ(PlayerProgress::missionLevel(), 3);
     EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::Restarting);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, TheSecondTutorialStartsItsTrainWhenThePanelArrives) {
+    ASSERT_TRUE(start({{"missionL", "1"}}));
+    auto* train = dynamic_cast<LHNodeAnimationProtocol*>(scene_->getChildNodeWithName("train1"));
+    ASSERT_TRUE(train) << "T2 has a train";
+    frames(130);
+    eng::Node* button = scene_->getUINode()->getChildByTag(903);
+    ASSERT_TRUE(button);
+    touch(Code::Began, 9, 375, 333.5f);
+    touch(Code::Ended, 9, 375, 333.5f);
+    frames(100);
+    EXPECT_FALSE(scene_->getControlsLocked());
+    ASSERT_TRUE(train->getActiveAnimation());
+    EXPECT_EQ(train->getActiveAnimation(), train->getAnimationWithName("a3"));
+    EXPECT_TRUE(train->getActiveAnimation()->animating());
 }
 
 }  // namespace
