@@ -28,6 +28,7 @@
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/run/CarObject.h"
 #include "game/run/CarWorld.h"
+#include "game/run/GameNodeClasses.h"
 
 class RunTestScene : public LHScene, public CarWorld {
 public:
@@ -82,10 +83,12 @@ public:
         scheduleUpdateWithPriority(-1);  // before the world's step
     }
 
-    // The game's own node classes for pieces loaded into this scene (police cars, gravity).
+    // The game's own node classes for pieces loaded into this scene: a test's own creator
+    // when it sets one, else the run's (police cars, gravity zones).
     LHNodeCreator createNodeObjectForSubclassWithName(const std::string& subclassType,
                                                       const std::string& nodeType) override {
-        return customNodes ? customNodes(subclassType, nodeType) : LHNodeCreator();
+        if (customNodes) return customNodes(subclassType, nodeType);
+        return GameNodeClasses::creatorFor(subclassType, GameNodeClasses::kAll);
     }
 
     LHGameWorldNode* world() const { return world_; }
