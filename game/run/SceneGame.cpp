@@ -39,6 +39,9 @@
 #include "game/levels/physics/LHContactInfo.h"
 #include "game/levels/physics/LHJointNode.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
+#include "game/popups/DeathTimer.h"
+#include "game/popups/GameOver.h"
+#include "game/popups/GamePause.h"
 #include "game/run/CameraObject.h"
 #include "game/run/CarObject.h"
 #include "game/run/GameNodeClasses.h"
@@ -652,25 +655,13 @@ void SceneGame::pauseFunction() {
     activeTouches.clear();
     freeze();
     closePausePopup();
-    pausePopup = openStandIn("PAUSE", "tap or back: play on");
-    setisCovered(true);
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event* event) {
-        if (code == eng::EventKeyboard::KeyCode::Home) return;
-        // The back key that closes the popup must not reach the scene, which would pause again.
-        event->stopPropagation();
-        closePausePopup();
-        resumeUI();
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, pausePopup.get());
+    pausePopup = GamePause::create(this, [this] { resumeUI(); });
 }
 
 void SceneGame::closePausePopup() {
     if (!pausePopup) return;
-    getEventDispatcher()->removeEventListenersForTarget(pausePopup.get());
-    pausePopup->removeFromParent();
-    pausePopup = nullptr;
-    setisCovered(false);
+    eng::RefPtr<GamePause> popup = std::move(pausePopup);
+    popup->endChild();
 }
 
 void SceneGame::pauseUI() {
@@ -1018,7 +1009,7 @@ bool SceneGame::coinCollect(LHSprite* coin) {
         labelEffect(praise + milestone.suffix, parent, true, kPraise);
     }
     comboPitch = stats_.combo == 1 ? 0.5f + 0.1f * static_cast<float>(eng::random(0, 4)) : comboPitch + 0.1f;
-    coinLabel->setString(std::to_string(stats_.runCoins));
+    showRunCoins();
     stats_.score += 10;
     scoreLabel->setString(std::to_string(stats_.score));
     scoreLabel->runAction(eng::Sequence::create(eng::ScaleTo::create(0.1f, 1.3f), eng::ScaleTo::create(0.05f, 1.0f)));
@@ -1183,67 +1174,29 @@ void SceneGame::careDie() {
     } else if (before >= 1 || stats_.score < kContinueScore) {
         GameOverFunction();
     } else {
-        continuePopup = nullptr;
         outcome_ = Outcome::ContinueOffer;
-        continuePopup = openStandIn("CONTINUE?", "tap: watch a video and drive on\nback: no thanks");
-        auto* keys = eng::EventListenerKeyboard::create();
-        keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event* event) {
-            if (code == eng::EventKeyboard::KeyCode::Home) return;
-            event->stopPropagation();
-            GameOverFunction();
-        };
-        getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, continuePopup.get());
+        continuePopup = DeathTimer::create(this);
+        if (!continuePopup) GameOverFunction();
     }
-}
-
-eng::LayerColor* SceneGame::openStandIn(const std::string& title, const std::string& hint) {
-    const eng::Size size = winSize();
-    eng::LayerColor* layer = eng::LayerColor::create(eng::Color4B(0, 0, 0, 150), size.width, size.height);
-    eng::Label* heading = ttf(title, 90.0f);
-    heading->setPosition(size.width / 2.0f, size.height * 0.6f);
-    layer->addChild(heading);
-    eng::Label* note = ttf(hint, 40.0f);
-    note->setAlignment(eng::TextHAlignment::CENTER);
-    note->setPosition(size.width / 2.0f, size.height * 0.45f);
-    layer->addChild(note);
-    getUINode()->addChild(layer, 900);
-    auto* touches = eng::EventListenerTouchOneByOne::create();
-    touches->setSwallowTouches(true);
-    touches->onTouchBegan = [](eng::Touch*, eng::Event*) { return true; };
-    touches->onTouchEnded = [this, layer](eng::Touch*, eng::Event*) {
-        if (layer == pausePopup.get()) {
-            closePausePopup();
-            resumeUI();
-        } else if (layer == continuePopup.get()) {
-            playAgain();
-        } else if (layer == gameOverPopup.get()) {
-            restartGame();
-        }
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, layer);
-    return layer;
 }
 
 void SceneGame::GameOverFunction() {
-    if (gameOverPopup) return;
-    if (continuePopup) {
-        getEventDispatcher()->removeEventListenersForTarget(continuePopup.get());
-        continuePopup->removeFromParent();
-        continuePopup = nullptr;
-    }
+    if (outcome_ == Outcome::GameOver || outcome_ == Outcome::Restarting) return;
     stopLoop(sirenSoundId);
     slideWavePanel(false);
     outcome_ = Outcome::GameOver;
-    gameOverPopup = openStandIn("GAME OVER", "score " + std::to_string(stats_.score) + "\ntap: drive again");
+    gameOverPopup = ::GameOver::create(this);
+    if (!gameOverPopup) eng::log("SceneGame: the game-over popup could not be made");
     for (eng::Node* node : {static_cast<eng::Node*>(scoreLabel), static_cast<eng::Node*>(pauseButton)})
         if (node) node->runAction(eng::FadeTo::create(0.1f, 0));
 }
 
+void SceneGame::showRunCoins() {
+    if (coinLabel) coinLabel->setString(std::to_string(stats_.runCoins));
+}
+
 void SceneGame::playAgain() {
-    if (!isDead || !continuePopup) return;
-    getEventDispatcher()->removeEventListenersForTarget(continuePopup.get());
-    continuePopup->removeFromParent();
-    continuePopup = nullptr;
+    if (!isDead || outcome_ != Outcome::ContinueOffer) return;
     outcome_ = Outcome::Running;
     for (const eng::RefPtr<ObjectFlock>& police : policeCars) {
         police->removeFromParent();

@@ -18,6 +18,9 @@
 #include "game/run/RunStats.h"
 
 class CameraObject;
+class DeathTimer;
+class GameOver;
+class GamePause;
 class CarObject;
 class ObjectBG;
 class ObjectFlock;
@@ -100,6 +103,8 @@ public:
     void careDie();
     void GameOverFunction();
     void playAgain();
+    // The HUD's coin counter shows runCoins again (the game-over popup changes them).
+    void showRunCoins();
 
     // --- CarWorld ---
     CarObject* getPlayerCar() override;
@@ -126,6 +131,9 @@ public:
     size_t policeCarCount() const { return policeCars.size(); }
     ObjectTerrain* getTerrain() const { return terrain.get(); }
     eng::Node* getMissionPanel() const { return missionPanel; }
+    GamePause* getPausePopup() const { return pausePopup.get(); }
+    DeathTimer* getContinuePopup() const { return continuePopup.get(); }
+    ::GameOver* getGameOverPopup() const { return gameOverPopup.get(); }
     // The run's section of the launch report.
     ReportObject report() const;
 
@@ -156,8 +164,7 @@ private:
     void crashAt(const eng::Vec2& point);
     void leaveThroughOverlay(bool toGarage);
     void slideWavePanel(bool in);
-    // Stand-ins of the pause popup, the continue offer and the game-over popup.
-    eng::LayerColor* openStandIn(const std::string& title, const std::string& hint);
+    // Closes the pause popup at once (it resumes the run as it goes).
     void closePausePopup();
 
     RunStats stats_;
@@ -206,8 +213,8 @@ private:
     eng::Sprite* handHint = nullptr;
     eng::ui::Button* skipTutorialButton = nullptr;
     eng::ui::Button* restartTutorialButton = nullptr;
-    eng::RefPtr<eng::LayerColor> pausePopup;
-    eng::RefPtr<eng::LayerColor> continuePopup;
-    eng::RefPtr<eng::LayerColor> gameOverPopup;
+    eng::RefPtr<GamePause> pausePopup;
+    eng::RefPtr<DeathTimer> continuePopup;
+    eng::RefPtr<::GameOver> gameOverPopup;
     eng::Vec2 missionPanelTarget_;
 };
