@@ -11,6 +11,7 @@
 #include "engine/base/JsonText.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "game/popups/ScreenReport.h"
 
 ReportObject& ReportObject::addRaw(const std::string& key, std::string json) {
     for (auto& member : members_)
@@ -55,6 +56,12 @@ ReportObject& ReportObject::add(const std::string& key, const std::vector<std::s
     return addRaw(key, json + "]");
 }
 
+ReportObject& ReportObject::add(const std::string& key, const std::vector<ReportObject>& values) {
+    std::string json = "[";
+    for (size_t i = 0; i < values.size(); ++i) json += (i ? "," : "") + values[i].toJson();
+    return addRaw(key, json + "]");
+}
+
 std::string ReportObject::toJson() const {
     std::string json = "{";
     for (size_t i = 0; i < members_.size(); ++i)
@@ -87,6 +94,7 @@ void LaunchReport::clear() {
 std::string LaunchReport::toJson(long long frame, const std::string& scene) const {
     ReportObject top;
     top.add("frame", frame).add("scene", scene);
+    ScreenReport::addTo(top);
     std::map<std::string, ReportObject> sections = snapshots_;
     for (const auto& entry : providers_) sections[entry.first] = entry.second();
     for (const auto& entry : sections)
@@ -105,8 +113,11 @@ bool LaunchReport::write(const std::string& path, long long frame, const std::st
 
 std::string LaunchReport::runningSceneClass() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    if (!scene) return "";
-    const char* mangled = typeid(*scene).name();
+    return scene ? className(typeid(*scene)) : "";
+}
+
+std::string LaunchReport::className(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     std::string text = status == 0 && name ? name.get() : mangled;

@@ -1,6 +1,6 @@
 // LaunchReport: the one JSON document a launch leaves behind (--report FILE), written when the
-// process ends. Its top level holds "frame" (frames run) and "scene" (the class of the running
-// scene); every other member is a section that one screen contributes under its own name
+// process ends. Its top level holds "frame" (frames run), "scene" (the class of the running
+// scene), "popup" and "buttons" (what is on screen, ScreenReport); every other member is a section that one screen contributes under its own name
 // ("run", "race", "match", "popup" ...). A screen either stores a snapshot of its section
 // (kept after the screen is gone) or registers a provider that builds it when the report is
 // written; a provider is dropped by clearProvider or replaced by a later snapshot.
@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ public:
     ReportObject& add(const std::string& key, const std::string& value);
     ReportObject& add(const std::string& key, const ReportObject& value);
     ReportObject& add(const std::string& key, const std::vector<std::string>& values);
+    ReportObject& add(const std::string& key, const std::vector<ReportObject>& values);
 
     // Compact JSON text; floats with 4 decimals, so equal runs give equal bytes.
     std::string toJson() const;
@@ -52,6 +54,8 @@ public:
 
     // The class name of the director's running scene ("" without one).
     static std::string runningSceneClass();
+    // A class name as the code spells it, without the engine's namespace.
+    static std::string className(const std::type_info& type);
 
 private:
     LaunchReport() = default;

@@ -284,7 +284,9 @@ void GameOver::buildButtons() {
     auto titled = [](eng::ui::Button* button, const std::string& key) {
         if (!button) return;
         const eng::Size size = button->getContentSize();
-        eng::Label* label = languageLabel(text(key), size.width / 7.0f, kBlack);
+        eng::Label* label = languageLabel(text(key), size.width / 9.0f, kBlack);
+        const float wide = label->getContentSize().width;
+        if (wide > size.width * 0.9f) label->setScale(size.width * 0.9f / wide);  // long texts shrink
         label->setPosition(eng::Vec2(size.width / 2.0f, size.height / 2.0f));
         button->addChild(label, 1);
     };
