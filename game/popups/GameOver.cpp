@@ -435,6 +435,14 @@ void GameOver::updateTimer() {
     giftButton->setEnabled(due);
 }
 
+void GameOver::blockButtons(bool blocked) {
+    setBusy(blocked);
+    // Blocked buttons take no touches either, so nothing reports them as pressable.
+    for (eng::Node* child : getPopupAsset() ? getPopupAsset()->getChildren() : std::vector<eng::Node*>())
+        if (auto* button = dynamic_cast<eng::ui::Button*>(child)) button->setTouchEnabled(!blocked);
+    if (coinButton) coinButton->setTouchEnabled(!blocked);
+}
+
 void GameOver::refreshWallet() {
     if (walletLabel) walletLabel->setString(std::to_string(wallet));
     scene->showRunCoins();
@@ -445,7 +453,7 @@ void GameOver::refreshWallet() {
 void GameOver::leave(bool toGarage) {
     if (leaving) return;
     leaving = true;
-    setBusy(true);
+    blockButtons(true);
     if (toGarage) scene->restartGame2();
     else scene->restartGame();
 }
@@ -508,7 +516,7 @@ void GameOver::doubleCoinsFunction(eng::ui::Button* button) {
         return;
     }
     eng::AudioEngine::getInstance()->pauseAll();
-    setBusy(true);
+    blockButtons(true);
     videoReward = gift ? kDoubleGift : button->getTag() == kDoubleCoinsTag ? kDoubleRunCoins : kPlus200;
     if (gift) closeRewardLayer();
 }
@@ -524,7 +532,7 @@ void GameOver::didFinshWatchingVideo(int watched) {
     } else if (reward == kDoubleGift) {
         turnTouchBack();
     }
-    if (!leaving && !rewardShowing) setBusy(false);
+    if (!leaving && !rewardShowing) blockButtons(false);
     eng::AudioEngine::getInstance()->resumeAll();
 }
 
@@ -604,7 +612,7 @@ void GameOver::closeRewardLayer() {
 void GameOver::openGift() {
     if (TimerHelper::getInstance()->getTimerForNextGift() >= 1 || rewardShowing) return;
     iosFunctions::getInstance()->addDesignEventWithEventId("Open Gift");
-    setBusy(true);
+    blockButtons(true);
     rewardShowing = true;
     giftButton->stopAllActions();
     giftButton->setRotation(0.0f);
@@ -671,7 +679,7 @@ void GameOver::openGift() {
 void GameOver::exitGit() {
     closeRewardLayer();
     rewardShowing = false;
-    if (!leaving) setBusy(false);
+    if (!leaving) blockButtons(false);
 }
 
 void GameOver::prizeFunction() {
@@ -683,7 +691,7 @@ void GameOver::prizeFunction() {
         })));
         return;
     }
-    setBusy(true);
+    blockButtons(true);
     rewardShowing = true;
     const eng::Size& win = getWinSize();
     eng::LayerColor* layer = openRewardLayer();
@@ -854,7 +862,7 @@ void GameOver::openCar(int car, int skin) {
         return;
     }
     rewardShowing = true;
-    setBusy(true);
+    blockButtons(true);
     const eng::Size& win = getWinSize();
     eng::LayerColor* layer = openRewardLayer();
     eng::Sprite* box = frameSprite("luck-1");
@@ -897,5 +905,5 @@ void GameOver::turnTouchBack() {
     iosFunctions::getInstance()->stopRecording();
     closeRewardLayer();
     rewardShowing = false;
-    if (!leaving && videoReward == kNoVideo) setBusy(false);
+    if (!leaving && videoReward == kNoVideo) blockButtons(false);
 }

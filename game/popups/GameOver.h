@@ -97,6 +97,8 @@ private:
     void wobble(eng::Node* node, float step);
     void setBannerButtonsPressable(bool on);
     void refreshWallet();
+    // buttonsBlocked: the popup's own buttons ignore presses.
+    void blockButtons(bool blocked);
     void payVideo(int reward);
     eng::LayerColor* openRewardLayer();
     void closeRewardLayer();
