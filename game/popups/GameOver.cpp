@@ -141,6 +141,8 @@ bool GameOver::init(SceneGame* host) {
     grantsByPlay();
     records();
     buildButtons();
+    // A grant already on screen blocks the buttons made after it as well.
+    if (rewardShowing) blockButtons(true);
     buildCoinGoal();
     if (PlayerProgress::forceRating()) {
         PlayerProgress::setForceRating(false);

@@ -254,8 +254,9 @@ TEST_F(RunPopupsTest, GiftBoxFirstGiftLadderAndDoubling) {
     EXPECT_FALSE(listed("giftDouble"));  // the first gift is never doubled
     EXPECT_EQ(PlayerProgress::giftWaitNow(), 3);
     EXPECT_EQ(PlayerProgress::giftWait(), 5);
-    EXPECT_FALSE(press("it6"));  // blocked behind the gift box: not listed as reachable
     step(60);
+    for (const char* name : {"it2", "it3", "it4", "it5", "it6", "it9", "it10", "CoinAdd"})
+        EXPECT_FALSE(listed(name)) << name << ": blocked behind the gift box";
     ASSERT_TRUE(press("giftClose"));
     step(70);
     EXPECT_FALSE(listed("it1"));  // waiting 3 minutes: disabled
