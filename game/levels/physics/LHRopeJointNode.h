@@ -2,11 +2,17 @@
 // "length" (points). Box2D 2.4 has no rope joint: a distance joint with minimum length 0
 // and the rope's length as its maximum behaves the same. Unlike the other joints its visit
 // does not retry: a rope whose nodes or bodies were missing at late loading stays without
-// a joint. The level's drawing keys are read and kept for the band's drawing.
+// a joint. With "shouldDraw" the rope is drawn every frame as a band of "thickness" points
+// hanging between its anchors along a catenary of the rope's length (a straight band when
+// the anchors are farther apart), optionally textured along its length.
 #pragma once
+
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "game/levels/physics/LHJointNode.h"
+
+class LHDrawNode;
 
 class LHRopeJointNode : public LHJointNode {
 public:
@@ -16,9 +22,29 @@ public:
     bool isRopeJointNode() const override { return true; }
     const char* getNodeTypeName() const override { return "LHRopeJoint"; }
 
+    static constexpr int kMaxSegments = 1000;
+
     bool canBeCut() const { return canBeCut_; }
-    // Destroys the joint; the rope can no longer be cut.
+    // Destroys the joint and stops drawing; the rope can no longer be cut.
     void cutRope();
+
+    // The hanging curve from a to b (the rope node's space, y up), sampled segments times
+    // from the anchor with the smaller x; flipped (when given) tells whether that is b.
+    static std::vector<eng::Vec2> ropePointsFromPointA(const eng::Vec2& a, const eng::Vec2& b, float length,
+                                                       int segments, bool* flipped);
+    // The band's corners around the segment a-b: b + right, b + left, a + right, a + left.
+    static std::vector<eng::Vec2> thickLinePointsFrom(const eng::Vec2& a, const eng::Vec2& b, float thickness);
+    // Two edge points per rope point (left then right of the rope's direction; the other
+    // way round when flipped).
+    static std::vector<eng::Vec2> shapePointsFromRopePoints(const std::vector<eng::Vec2>& points, float thickness,
+                                                            bool flipped);
+    // Hands the band from a to b to drawNode (nothing without one).
+    void drawRopeShape(LHDrawNode* drawNode, const eng::Vec2& a, const eng::Vec2& b, float length, int segments);
+    LHDrawNode* getDrawNode() const { return drawNode_; }
+    float getCurrentAlpha() const { return currentAlpha_; }
+
+    // Each frame, while both nodes are known: the band follows the anchors.
+    void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
 
     float getLength() const { return length_; }
     float getThickness() const { return thickness_; }
@@ -45,4 +71,6 @@ private:
     float length_ = 0.0f;
     eng::Vec2 uvRepetitions_;
     eng::Color4F color_{1.0f, 1.0f, 1.0f, 1.0f};
+    float currentAlpha_ = 1.0f;
+    LHDrawNode* drawNode_ = nullptr;  // a child while the rope is drawn
 };
