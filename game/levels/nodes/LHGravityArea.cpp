@@ -16,15 +16,6 @@
 
 LH_REGISTER_NODE_TYPE("LHAreaGravity", LHGravityArea)
 
-namespace {
-
-void reportNotFinite(const char* what, const std::string& name) {
-    LHUtils::printMessage("\nERROR: Gravity area \"%s\": its %s is not a finite number; it pushes nothing.\n",
-                          name.c_str(), what);
-}
-
-}  // namespace
-
 LHGravityArea* LHGravityArea::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
     LHGravityArea* node = new LHGravityArea();
     return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
@@ -62,14 +53,6 @@ bool LHGravityArea::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
         force_ = info->Force;
         direction_ = eng::Vec2(info->XValue, info->YValue);
         radial_ = false;
-    }
-    if (!std::isfinite(force_)) {
-        reportNotFinite("force", getName());
-        force_ = 0.0f;
-    }
-    if (!std::isfinite(direction_.x) || !std::isfinite(direction_.y)) {
-        reportNotFinite("direction", getName());
-        direction_ = eng::Vec2();
     }
     return true;
 }
@@ -126,6 +109,7 @@ void LHGravityArea::applyStepForces(LHBox2dWorld* world, float h) {
             impulse.Set(direction_.x * (force_ / ptm), direction_.y * (force_ / ptm));
         }
         impulse *= perStep;
+        // Huge level values can overflow; such a push is left out.
         if (std::isfinite(impulse.x) && std::isfinite(impulse.y)) body->ApplyLinearImpulse(impulse, at, true);
     }
 }

@@ -20,14 +20,6 @@ constexpr float kPtm = LHScene::kPointsPerMeter;
 
 float sine(float x) { return std::sin(x); }
 
-// The key as a finite number (0 and one message otherwise).
-float finiteKey(LHDictionary* dict, const char* key, const std::string& name) {
-    const float v = dict->floatForKey(key);
-    if (std::isfinite(v)) return v;
-    LHUtils::printMessage("\nERROR: Water \"%s\": \"%s\" is not a finite number; 0 is used.\n", name.c_str(), key);
-    return 0.0f;
-}
-
 }  // namespace
 
 LHWater* LHWater::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
@@ -62,6 +54,9 @@ bool LHWater::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
     createTurbulence();
     // 7. The fluid is the first fixture of the node the water was authored under.
     hostNode_ = parent;
+    bool ancestor = false;
+    for (eng::Node* n = getParent(); n && !ancestor; n = n->getParent()) ancestor = n == parent;
+    if (!ancestor) hostHold_ = parent;
     if (b2Body* body = LHPhysicsProtocol::LHGetBox2dBody(parent)) {
         if (b2Fixture* fluid = body->GetFixtureList()) fluid->SetDensity(kFluidDensity);
     }
@@ -70,21 +65,21 @@ bool LHWater::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
 
 void LHWater::readKeys(LHDictionary* dict) {
     const std::string& name = getName();
-    width_ = std::max(0.0f, finiteKey(dict, "width", name));
-    height_ = std::max(0.0f, finiteKey(dict, "height", name));
-    numLines_ = finiteKey(dict, "numLines", name);
+    width_ = std::max(0.0f, dict->floatForKey("width"));
+    height_ = std::max(0.0f, dict->floatForKey("height"));
+    numLines_ = dict->floatForKey("numLines");
     if (!(numLines_ >= 1.0f) || numLines_ > kMaxLines) {
         const float safe = numLines_ > kMaxLines ? kMaxLines : 1.0f;
         LHUtils::printMessage("\nERROR: Water \"%s\": \"numLines\" %g is outside 1 to %g; %g is used.\n",
                               name.c_str(), numLines_, kMaxLines, safe);
         numLines_ = safe;
     }
-    waterDensity_ = finiteKey(dict, "waterDensity", name);
+    waterDensity_ = dict->floatForKey("waterDensity");
     lineWidth_ = width_ / numLines_;
     turbulence_ = dict->boolForKey("turbulence");
-    turbulenceL_ = finiteKey(dict, "turbulenceL", name);
-    turbulenceH_ = finiteKey(dict, "turbulenceH", name);
-    turbulenceV_ = finiteKey(dict, "turbulenceV", name);
+    turbulenceL_ = dict->floatForKey("turbulenceL");
+    turbulenceH_ = dict->floatForKey("turbulenceH");
+    turbulenceV_ = dict->floatForKey("turbulenceV");
     if (turbulence_ && turbulenceL_ == 0.0f) {
         LHUtils::printMessage("\nERROR: Water \"%s\": a turbulence wavelength of 0; the water stays flat.\n",
                               name.c_str());
@@ -320,8 +315,11 @@ void LHWater::onExit() {
 
 void LHWater::applyStepForces(LHBox2dWorld* world, float h) {
     (void)h;  // forces act over the whole sub-step
-    if (hostNode_ && !hostNode_->getParent()) hostNode_ = nullptr;
-    b2Body* host = hostNode_ ? LHPhysicsProtocol::LHGetBox2dBody(hostNode_.get()) : nullptr;
+    if (hostHold_ && !hostHold_->getParent()) {
+        hostNode_ = nullptr;
+        hostHold_ = nullptr;
+    }
+    b2Body* host = hostNode_ ? LHPhysicsProtocol::LHGetBox2dBody(hostNode_) : nullptr;
     b2Fixture* fluid = host ? host->GetFixtureList() : nullptr;
     if (!fluid) return;
     eng::Rect water = getGameWorldWaveRect();

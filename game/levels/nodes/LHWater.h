@@ -69,7 +69,7 @@ public:
     bool getTurbulence() const { return turbulence_; }
     const eng::Color4F& getColor4() const { return color_; }
     LHDrawNode* getDrawNode() const { return drawNode_; }
-    eng::Node* getHostNode() const { return hostNode_.get(); }
+    eng::Node* getHostNode() const { return hostNode_; }
 
     // Each drawn frame: waves step, the surface is rebuilt, then drawn.
     void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
@@ -87,8 +87,10 @@ private:
 
     LHDrawNode* drawNode_ = nullptr;  // a child
     eng::Color4F color_{1.0f, 1.0f, 1.0f, 1.0f};
-    // Held while it is in the scene; a host taken off its parent is let go.
-    eng::RefPtr<eng::Node> hostNode_;
+    // The node authored as the water's parent. Held unless it is an ancestor (the game world
+    // node), which outlives the water anyway; a held host taken off its parent is let go.
+    eng::Node* hostNode_ = nullptr;
+    eng::RefPtr<eng::Node> hostHold_;
     float width_ = 0.0f;
     float height_ = 0.0f;
     float numLines_ = 1.0f;
