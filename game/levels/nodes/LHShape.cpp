@@ -37,6 +37,10 @@ LHShape* LHShape::nodeWithDictionary(LHDictionary* dict, eng::Node* parent) {
     return autoreleasedOrNull(node, node->initWithDictionary(dict, parent));
 }
 
+std::string LHShape::texturePath(const std::string& relativeImagePath, const std::string& suffix) {
+    return LHUtils::getImagePathWithFilename(LHUtils::getLastPathComponent(relativeImagePath), "res/", suffix);
+}
+
 bool LHShape::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
     if (!dict || !eng::Node::init()) return false;
     loadGenericInfoFromDictionary(dict);
@@ -66,13 +70,12 @@ void LHShape::loadShapeFromDictionary(LHDictionary* dict, LHScene* scene) {
     drawNode_->setPosition(eng::Vec2(cs.width * 0.5f, cs.height * 0.5f));
     addChild(drawNode_);
 
-    // 3. The texture, under "res/" whatever folder the editor kept.
+    // 3.
     eng::Texture2D* texture = nullptr;
     if (dict->hasKey("relativeImagePath")) {
         std::string suffix = scene ? scene->getCurrentDeviceSuffix() : std::string();
         if (suffix.empty()) suffix = "hd";
-        const std::string file = LHUtils::getLastPathComponent(dict->stringForKey("relativeImagePath"));
-        texture = eng::TextureCache::getInstance()->addImage(LHUtils::getImagePathWithFilename(file, "res/", suffix));
+        texture = eng::TextureCache::getInstance()->addImage(texturePath(dict->stringForKey("relativeImagePath"), suffix));
         if (texture && (texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0)) texture = nullptr;
         if (texture) {
             eng::Texture2D::TexParams params = texture->getTexParameters();

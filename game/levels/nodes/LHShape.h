@@ -6,6 +6,7 @@
 // one message per shape.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/scene/Node.h"
@@ -16,6 +17,9 @@ class LHDrawNode;
 class LHShape : public LHTransformOverrides<eng::Node> {
 public:
     static LHShape* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
+    // Where a shape's texture is: under "res/" + suffix, whatever folder the editor kept in
+    // "relativeImagePath".
+    static std::string texturePath(const std::string& relativeImagePath, const std::string& suffix);
 
     virtual bool initWithDictionary(LHDictionary* dict, eng::Node* parent);
     // Reads the drawing keys and hands the triangles to a new draw node child.
