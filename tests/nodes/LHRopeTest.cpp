@@ -123,6 +123,82 @@ TEST_F(RopeTest, DrawnEveryFrameFromTheMovingAnchorsAndCut) {
     EXPECT_LT(named(scene.get(), "Bob")->getPositionY(), 600 - 250 - 50);
 }
 
+namespace {
+
+class CutCountingScene : public LHScene {
+public:
+    void didCutRopeJoint(eng::Node* rope) override { cut.push_back(rope); }
+    std::vector<eng::Node*> cut;
+};
+
+}  // namespace
+
+TEST_F(RopeTest, CutByALineLeavesAPieceHangingFromNodeA) {
+    auto scene = load("rope.lhplist");
+    ASSERT_TRUE(scene);
+    auto* slack = dynamic_cast<LHRopeJointNode*>(named(scene.get(), "Slack"));
+    ASSERT_NE(slack, nullptr);
+    frames(scene.get(), 1);
+    b2Joint* joint = slack->getJoint();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_FALSE(slack->cutWithLine({0, 2000}, {750, 2000}));  // misses
+    EXPECT_EQ(slack->getJoint(), joint);
+    // Across the middle of the 700-point rope: half of it hangs on from hook A.
+    ASSERT_TRUE(slack->cutWithLine({375, 1100}, {375, 200}));
+    EXPECT_NEAR(slack->getPieceLength(), 350.0f, 3.0f);
+    EXPECT_FALSE(slack->canBeCut());
+    EXPECT_FALSE(slack->cutWithLine({300, 1100}, {300, 200}));
+    b2Body* piece = slack->getPieceBody();
+    ASSERT_NE(piece, nullptr);
+    ASSERT_NE(slack->getJoint(), nullptr);
+    EXPECT_EQ(slack->getJoint()->GetBodyA(), body(scene.get(), "HookA"));
+    EXPECT_EQ(slack->getJoint()->GetBodyB(), piece);
+    EXPECT_TRUE(piece->GetFixtureList()->IsSensor());
+    // It swings below the hook on the piece's length, and is drawn to its end.
+    frames(scene.get(), 600);
+    const b2Vec2 end = piece->GetPosition();
+    EXPECT_NEAR(b2Distance(32 * end, b2Vec2(150, 1000)), 350.0f, 5.0f);
+    EXPECT_LT(end.y * 32, 1000.0f - 100.0f);
+    float bandBottom = 1e9f;
+    for (const auto& t : slack->getDrawNode()->getTriangles()) {
+        for (const eng::Vec2& p : t.p) bandBottom = std::min(bandBottom, p.y);
+    }
+    EXPECT_NEAR(bandBottom, piece->GetPosition().y * 32, 8.0f);
+    // Cutting for good takes the piece too.
+    const int bodies = body(scene.get(), "HookA")->GetWorld()->GetBodyCount();
+    slack->cutRope();
+    EXPECT_EQ(slack->getPieceBody(), nullptr);
+    EXPECT_EQ(body(scene.get(), "HookA")->GetWorld()->GetBodyCount(), bodies - 1);
+}
+
+TEST_F(RopeTest, ACutRopeThatIsRemovedAfterCutFadesOutAndGoes) {
+    // Run by the director as the game runs: world steps, draw visits, frame time.
+    auto* scene = new CutCountingScene();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(scene->initWithContentOfFile(nodesFixture("rope.lhplist")));
+    ::testing::internal::GetCapturedStdout();
+    scene->autorelease();
+    eng::Director* director = eng::Director::getInstance();
+    director->runWithScene(scene);
+    for (int i = 0; i < 60; ++i) director->mainLoop(1.0f / 60.0f);
+    eng::RefPtr<LHRopeJointNode> hang = dynamic_cast<LHRopeJointNode*>(scene->getChildNodeWithName("Hang"));
+    ASSERT_TRUE(hang);
+    const eng::Vec2 hook = hang->getAnchorA();
+    ASSERT_TRUE(hang->cutWithLine(hook + eng::Vec2(-50, -100), hook + eng::Vec2(50, -100)));
+    ASSERT_EQ(scene->cut.size(), 1u);
+    EXPECT_EQ(scene->cut[0], hang.get());
+    EXPECT_NEAR(hang->getPieceLength(), 100.0f, 1.0f);
+    director->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(hang->getCurrentAlpha(), 1.0f);  // the first frame after the cut
+    for (int i = 0; i < 15; ++i) director->mainLoop(1.0f / 60.0f);
+    EXPECT_NEAR(hang->getCurrentAlpha(), 0.5f, 0.05f);
+    EXPECT_NE(hang->getParent(), nullptr);
+    for (int i = 0; i < 20; ++i) director->mainLoop(1.0f / 60.0f);
+    EXPECT_EQ(hang->getParent(), nullptr);
+    // The bob fell free.
+    EXPECT_LT(scene->getChildNodeWithName("Bob")->getPositionY(), 600 - 250 - 50);
+}
+
 TEST_F(RopeTest, SegmentCountsOutsideTheRangeAreHeldWithOneMessage) {
     auto scene = emptyScene();
     for (const char* segments : {"-3", "1000000"}) {

@@ -1,13 +1,16 @@
 #include "game/levels/physics/LHRopeJointNode.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/scene/Director.h"
 #include "engine/sprites/Texture2D.h"
 #include "engine/sprites/TextureCache.h"
 #include "game/levels/LHDictionary.h"
 #include "game/levels/LHNodeTypeRegistry.h"
 #include "game/levels/LHScene.h"
 #include "game/levels/LHUtils.h"
+#include "game/levels/LHValue.h"
 #include "game/levels/nodes/LHDrawNode.h"
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/levels/physics/LHPhysicsValues.h"
@@ -80,6 +83,7 @@ void LHRopeJointNode::readJointKeys(LHDictionary* dict) {
     if (!finite(uvRepetitions_)) uvRepetitions_ = eng::Vec2();
     if (!shouldDraw_) return;
     drawNode_ = LHDrawNode::create();
+    drawNode_->setPosition(getAnchorPointInPoints());  // the anchors are relative to it
     addChild(drawNode_);
     const std::string& path = dict->stringForKey("relativeImagePath");
     if (path.empty() || !dict->boolForKey("useTexture")) return;
@@ -116,11 +120,107 @@ b2Joint* LHRopeJointNode::createJoint(LHBox2dWorld* world, b2Body* a, b2Body* b,
     return world->CreateJoint(&def);
 }
 
-void LHRopeJointNode::cutRope() {
+LHRopeJointNode::~LHRopeJointNode() {
+    // The piece's joint still standing means its world does too.
+    if (piece_ && getJoint() && !isB2WorldDirty()) destroyPiece();
+}
+
+void LHRopeJointNode::destroyPiece() {
     removeJoint();
+    if (piece_ && pieceWorld_) pieceWorld_->destroyBodySafely(piece_);
+    piece_ = nullptr;
+    pieceWorld_ = nullptr;
+}
+
+void LHRopeJointNode::cutRope() {
+    if (piece_) {
+        destroyPiece();
+    } else {
+        removeJoint();
+    }
     if (drawNode_) drawNode_->removeFromParent();
     drawNode_ = nullptr;
     canBeCut_ = false;
+}
+
+bool LHRopeJointNode::toWorldMeters(const eng::Vec2& p, b2Vec2& out) const {
+    LHScene* scene = sceneOfNode(const_cast<LHRopeJointNode*>(this));
+    eng::Node* world = scene ? scene->getGameWorldNode() : nullptr;
+    if (!world) return false;
+    const eng::Vec2 q = world->convertToNodeSpace(convertToWorldSpaceAR(p)) / LHScene::kPointsPerMeter;
+    out.Set(q.x, q.y);
+    return std::isfinite(q.x) && std::isfinite(q.y);
+}
+
+eng::Vec2 LHRopeJointNode::fromWorldMeters(const b2Vec2& p) const {
+    LHScene* scene = sceneOfNode(const_cast<LHRopeJointNode*>(this));
+    eng::Node* world = scene ? scene->getGameWorldNode() : nullptr;
+    const eng::Vec2 q(p.x * LHScene::kPointsPerMeter, p.y * LHScene::kPointsPerMeter);
+    return world ? convertToNodeSpaceAR(world->convertToWorldSpace(q)) : q;
+}
+
+bool LHRopeJointNode::cutWithLine(const eng::Vec2& from, const eng::Vec2& to) {
+    b2Joint* joint = getJoint();
+    if (!canBeCut_ || !joint || piece_ || !getNodeA() || !getNodeB()) return false;
+    // The first crossing walking the curve from node A's anchor.
+    const eng::Vec2 a = getAnchorA();
+    bool flipped = false;
+    std::vector<eng::Vec2> curve = ropePointsFromPointA(a, getAnchorB(), length_, segments_, &flipped);
+    if (flipped) std::reverse(curve.begin(), curve.end());
+    float along = 0.0f;
+    bool found = false;
+    eng::Vec2 cut;
+    for (size_t i = 1; i < curve.size() && !found; ++i) {
+        if (LHValue* hit = LHUtils::LHLinesIntersection(curve[i - 1], curve[i], from, to)) {
+            cut = hit->getPoint();
+            along += (cut - curve[i - 1]).length();
+            found = true;
+        } else {
+            along += (curve[i] - curve[i - 1]).length();
+        }
+    }
+    b2Vec2 at;
+    LHBox2dWorld* world = static_cast<LHBox2dWorld*>(joint->GetBodyA()->GetWorld());
+    if (!found || !toWorldMeters(cut, at) || world->IsLocked()) return false;
+    b2Body* bodyA = joint->GetBodyA();
+    const b2Vec2 anchorA = joint->GetAnchorA();
+    removeJoint();
+
+    // The piece's free end: a small sensor disc.
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position = at;
+    def.gravityScale = 1.0f;
+    piece_ = world->CreateBody(&def);
+    pieceWorld_ = world;
+    b2CircleShape disc;
+    disc.m_radius = b2Max(thickness_ * 0.5f / LHScene::kPointsPerMeter, b2_linearSlop);
+    b2FixtureDef fixture;
+    fixture.shape = &disc;
+    fixture.isSensor = true;
+    fixture.friction = 0.2f;
+    fixture.restitution = 0.0f;
+    fixture.density = 1.0f;
+    piece_->CreateFixture(&fixture);
+    // Tied to node A by a rope of the piece's length.
+    pieceLength_ = along;
+    b2DistanceJointDef rope;
+    rope.bodyA = bodyA;
+    rope.bodyB = piece_;
+    rope.localAnchorA = bodyA->GetLocalPoint(anchorA);
+    rope.localAnchorB.SetZero();
+    const float maxLength = b2Max(pieceLength_ / LHScene::kPointsPerMeter, b2_linearSlop);
+    rope.minLength = 0.0f;
+    rope.maxLength = maxLength;
+    rope.length = maxLength;
+    rope.stiffness = 0.0f;
+    rope.damping = 0.0f;
+    rope.collideConnected = getCollideConnected();
+    setJoint(world->CreateJoint(&rope), world);
+    canBeCut_ = false;
+    if (removeAfterCut_) fadeElapsed_ = 0.0f;
+    if (LHScene* scene = sceneOfNode(this)) scene->didCutRopeJoint(this);
+    return true;
 }
 
 std::vector<eng::Vec2> LHRopeJointNode::ropePointsFromPointA(const eng::Vec2& a, const eng::Vec2& b, float length,
@@ -228,7 +328,30 @@ void LHRopeJointNode::drawRopeShape(LHDrawNode* drawNode, const eng::Vec2& a, co
 
 void LHRopeJointNode::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform,
                             uint32_t parentFlags) {
+    // A cut piece goes when its joint went with node A's body.
+    if (piece_ && !getJoint()) {
+        destroyPiece();
+        if (drawNode_) drawNode_->removeFromParent();
+        drawNode_ = nullptr;
+    }
     if (!getNodeA() || !getNodeB()) return;
-    drawRopeShape(drawNode_, getAnchorA(), getAnchorB(), length_, segments_);
+    if (!piece_) {
+        drawRopeShape(drawNode_, getAnchorA(), getAnchorB(), length_, segments_);
+        eng::Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    if (fadeElapsed_ >= 0.0f) {
+        // From the level's alpha to 0, counted from the first frame after the cut.
+        const float t = fadeOutDelay_ > 0.0f ? fadeElapsed_ / fadeOutDelay_ : 1.0f;
+        currentAlpha_ = color_.a * std::max(0.0f, 1.0f - t);
+        fadeElapsed_ += eng::Director::getInstance()->getDeltaTime();
+        if (t >= 1.0f) {
+            retain();
+            autorelease();  // stays valid to the end of the frame
+            removeFromParent();
+            return;
+        }
+    }
+    drawRopeShape(drawNode_, getAnchorA(), fromWorldMeters(piece_->GetPosition()), pieceLength_, segments_);
     eng::Node::visit(renderer, parentTransform, parentFlags);
 }

@@ -5,6 +5,11 @@
 // a joint. With "shouldDraw" the rope is drawn every frame as a band of "thickness" points
 // hanging between its anchors along a catenary of the rope's length (a straight band when
 // the anchors are farther apart), optionally textured along its length.
+//
+// A rope that can be cut is cut by a line (cutWithLine): the joint goes, and the piece that
+// hangs from node A ends in a small free body at the cut, tied to A by a rope of the
+// piece's length and drawn like the rope; with "removeAfterCut" it fades out over
+// "fadeOutDelay" seconds and the node then removes itself.
 #pragma once
 
 #include <vector>
@@ -24,9 +29,18 @@ public:
 
     static constexpr int kMaxSegments = 1000;
 
+    ~LHRopeJointNode() override;
+
     bool canBeCut() const { return canBeCut_; }
-    // Destroys the joint and stops drawing; the rope can no longer be cut.
+    // Destroys the joint (and a cut piece) and stops drawing; the rope can no longer be cut.
     void cutRope();
+    // Cuts where the segment from-to (the rope node's space, as the anchors) first crosses
+    // the rope, counted from node A, and tells the scene (didCutRopeJoint). False, and
+    // nothing changes, when the rope cannot be cut, has no joint, or the segment misses it.
+    bool cutWithLine(const eng::Vec2& from, const eng::Vec2& to);
+    // The free body at the end of the cut piece, or null.
+    b2Body* getPieceBody() const { return piece_; }
+    float getPieceLength() const { return pieceLength_; }
 
     // The hanging curve from a to b (the rope node's space, y up), sampled segments times
     // from the anchor with the smaller x; flipped (when given) tells whether that is b.
@@ -73,4 +87,14 @@ private:
     eng::Color4F color_{1.0f, 1.0f, 1.0f, 1.0f};
     float currentAlpha_ = 1.0f;
     LHDrawNode* drawNode_ = nullptr;  // a child while the rope is drawn
+
+    // Rope node space (as the anchors) <-> the game world's metres.
+    bool toWorldMeters(const eng::Vec2& p, b2Vec2& out) const;
+    eng::Vec2 fromWorldMeters(const b2Vec2& p) const;
+    void destroyPiece();
+
+    b2Body* piece_ = nullptr;  // owned: destroyed with the piece's joint
+    LHBox2dWorld* pieceWorld_ = nullptr;
+    float pieceLength_ = 0.0f;
+    float fadeElapsed_ = -1.0f;  // seconds since the cut while fading; below 0 before
 };
