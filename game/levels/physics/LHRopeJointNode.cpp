@@ -105,12 +105,17 @@ void LHRopeJointNode::readJointKeys(LHDictionary* dict) {
 
 b2Joint* LHRopeJointNode::createJoint(LHBox2dWorld* world, b2Body* a, b2Body* b, const b2Vec2& anchorA,
                                       const b2Vec2& anchorB) {
+    return createRope(world, a, b, anchorA, anchorB, length_);
+}
+
+b2Joint* LHRopeJointNode::createRope(LHBox2dWorld* world, b2Body* a, b2Body* b, const b2Vec2& anchorA,
+                                     const b2Vec2& anchorB, float length) {
     b2DistanceJointDef def;
     def.bodyA = a;
     def.bodyB = b;
     def.localAnchorA = a->GetLocalPoint(anchorA);
     def.localAnchorB = b->GetLocalPoint(anchorB);
-    float maxLength = b2Max(length_ / LHScene::kPointsPerMeter, b2_linearSlop);
+    float maxLength = b2Max(length / LHScene::kPointsPerMeter, b2_linearSlop);
     def.minLength = 0.0f;
     def.maxLength = maxLength;
     def.length = maxLength;
@@ -204,19 +209,7 @@ bool LHRopeJointNode::cutWithLine(const eng::Vec2& from, const eng::Vec2& to) {
     piece_->CreateFixture(&fixture);
     // Tied to node A by a rope of the piece's length.
     pieceLength_ = along;
-    b2DistanceJointDef rope;
-    rope.bodyA = bodyA;
-    rope.bodyB = piece_;
-    rope.localAnchorA = bodyA->GetLocalPoint(anchorA);
-    rope.localAnchorB.SetZero();
-    const float maxLength = b2Max(pieceLength_ / LHScene::kPointsPerMeter, b2_linearSlop);
-    rope.minLength = 0.0f;
-    rope.maxLength = maxLength;
-    rope.length = maxLength;
-    rope.stiffness = 0.0f;
-    rope.damping = 0.0f;
-    rope.collideConnected = getCollideConnected();
-    setJoint(world->CreateJoint(&rope), world);
+    setJoint(createRope(world, bodyA, piece_, anchorA, at, pieceLength_), world);
     canBeCut_ = false;
     if (removeAfterCut_) fadeElapsed_ = 0.0f;
     if (LHScene* scene = sceneOfNode(this)) scene->didCutRopeJoint(this);

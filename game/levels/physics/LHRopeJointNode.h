@@ -88,6 +88,9 @@ private:
     float currentAlpha_ = 1.0f;
     LHDrawNode* drawNode_ = nullptr;  // a child while the rope is drawn
 
+    // A distance joint of maximum length `length` (points) and no minimum: Box2D 2.4's rope.
+    b2Joint* createRope(LHBox2dWorld* world, b2Body* a, b2Body* b, const b2Vec2& anchorA, const b2Vec2& anchorB,
+                        float length);
     // Rope node space (as the anchors) <-> the game world's metres.
     bool toWorldMeters(const eng::Vec2& p, b2Vec2& out) const;
     eng::Vec2 fromWorldMeters(const b2Vec2& p) const;
