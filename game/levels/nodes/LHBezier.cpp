@@ -42,7 +42,7 @@ void LHBezier::loadShapeFromDictionary(LHDictionary* dict) {
     linePoints_.clear();
     const eng::Color3B c = LHUtils::colorFromString(dict->stringForKey("colorOverlay"));
     const eng::Color4F colour(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f,
-                              LHUtils::byteFromFloat(dict->floatForKey("alpha")) / 255.0f);
+                              dict->floatForKey("alpha") / 255.0f);
     closed_ = dict->boolForKey("closed");
     LHArray* points = dict->arrayForKey("points");
     const size_t count = points ? points->count() : 0;

@@ -27,7 +27,7 @@ bool drawable(const eng::Vec2& a, const eng::Vec2& b, const eng::Vec2& c) {
 }
 
 eng::Color4F colourOf(const eng::Color3B& c, float alpha) {
-    return eng::Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, LHUtils::byteFromFloat(alpha) / 255.0f);
+    return eng::Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, alpha / 255.0f);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ void LHWater::readKeys(LHDictionary* dict) {
     color_ = eng::Color4F(LHUtils::byteFromFloat(c.origin.x * 255.0f) / 255.0f,
                           LHUtils::byteFromFloat(c.origin.y * 255.0f) / 255.0f,
                           LHUtils::byteFromFloat(c.size.width * 255.0f) / 255.0f,
-                          LHUtils::byteFromFloat(alpha) / 255.0f);
+                          alpha / 255.0f);
     drawNode_->clear();
 }
 

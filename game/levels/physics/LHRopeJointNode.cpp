@@ -76,7 +76,7 @@ void LHRopeJointNode::readJointKeys(LHDictionary* dict) {
         color_.g = c.origin.y;
         color_.b = c.size.width;
     }
-    color_.a = LHUtils::byteFromFloat(dict->floatForKey("alpha")) / 255.0f;
+    color_.a = dict->floatForKey("alpha") / 255.0f;
     currentAlpha_ = color_.a;
     length_ = LHPhysicsValues::nonNegative(dict->floatForKey("length"), 1.0e7f);
     uvRepetitions_ = dict->pointForKey("uvRepetitions");
