@@ -143,6 +143,76 @@ TEST_F(WaterTest, SubmergedPartAndItsCentroid) {
     EXPECT_NEAR(boxBody->GetAngularVelocity(), 0.0f, 1e-5f);
 }
 
+TEST_F(WaterTest, DragOnAnEdgeIsCappedAt2000) {
+    b2World w(b2Vec2(0, 0));
+    b2BodyDef def;
+    b2PolygonShape pool;
+    pool.SetAsBox(4, 2);
+    b2FixtureDef water;
+    water.shape = &pool;
+    water.density = 10;
+    water.isSensor = true;
+    b2Fixture* fluid = w.CreateBody(&def)->CreateFixture(&water);
+    def.type = b2_dynamicBody;
+    def.position.Set(0, 2);
+    b2Body* box = w.CreateBody(&def);
+    b2PolygonShape square;
+    square.SetAsBox(1, 1);
+    b2Fixture* f = box->CreateFixture(&square, 1);
+    // Diving at 100 m/s: the bottom edge alone faces the flow, and gives no lift.
+    box->SetLinearVelocity(b2Vec2(0, -100));
+    LHWater::StepBuoyancy(fluid, f);
+    const float h = 0.001f;
+    w.Step(h, 1, 1);
+    const float buoyancy = 10 * 2 * 10;
+    EXPECT_NEAR(box->GetLinearVelocity().y, -100 + (buoyancy + LHWater::kMaxDrag) / box->GetMass() * h, 1e-3f);
+    EXPECT_NEAR(box->GetLinearVelocity().x, 0.0f, 1e-5f);
+}
+
+TEST_F(WaterTest, OnlyBodiesBelowTheTop30PointsAreBuoyed) {
+    auto scene = emptyScene();
+    // A sensor pool of 300 x 100 with its water; its surface is at y 717.
+    eng::Node* pool = make(world(scene.get()),
+        "<key>nodeType</key><string>LHNode</string><key>name</key><string>Pool</string>"
+        "<key>size</key><string>{300, 100}</string><key>anchor</key><string>{0.5, 0.5}</string>"
+        "<key>generalPosition</key><string>{0.5, 0.5}</string><key>nodePhysics</key><dict>"
+        "<key>shape</key><integer>0</integer><key>type</key><integer>0</integer><key>genericFixture</key><dict>"
+        "<key>sensor</key><true/><key>mask</key><integer>65535</integer><key>category</key><integer>1</integer>"
+        "</dict></dict><key>children</key><array><dict>" + waterKeys("<key>numLines</key><real>3</real>") +
+            "<key>generalPosition</key><string>{0.5, 0.5}</string></dict></array>");
+    ASSERT_NE(pool, nullptr);
+    auto* water = dynamic_cast<LHWater*>(named(scene.get(), "W"));
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->getHostNode(), pool);
+    EXPECT_EQ(LHPhysicsProtocol::LHGetBox2dBody(pool)->GetFixtureList()->GetDensity(), LHWater::kFluidDensity);
+    struct Case {
+        const char* what;
+        float bottomBelowSurface;
+        bool buoyed;
+    } cases[] = {{"in the top 30 points", 20, false}, {"deeper", 40, true}};
+    for (const Case& c : cases) {
+        const float top = 667 + 50;
+        const float y = top - c.bottomBelowSurface + 16;
+        eng::Node* box = make(world(scene.get()),
+            "<key>nodeType</key><string>LHNode</string><key>name</key><string>Box</string>"
+            "<key>size</key><string>{32, 32}</string><key>anchor</key><string>{0.5, 0.5}</string>"
+            "<key>generalPosition</key><string>{0.5, " + std::to_string((1334 - y) / 1334) + "}</string>"
+            "<key>nodePhysics</key><dict><key>shape</key><integer>0</integer><key>type</key><integer>2</integer>"
+            "<key>gravityScale</key><real>1</real><key>genericFixture</key><dict><key>density</key><real>1</real>"
+            "<key>mask</key><integer>65535</integer><key>category</key><integer>1</integer></dict></dict>");
+        b2Body* b = LHPhysicsProtocol::LHGetBox2dBody(box);
+        ASSERT_NE(b, nullptr) << c.what;
+        world(scene.get())->step(1.0f / 120);
+        const float freeFall = -10.0f / 120;
+        if (c.buoyed) {
+            EXPECT_GT(b->GetLinearVelocity().y, freeFall + 0.05f) << c.what;
+        } else {
+            EXPECT_NEAR(b->GetLinearVelocity().y, freeFall, 1e-5f) << c.what;
+        }
+        box->removeFromParent();
+    }
+}
+
 TEST_F(WaterTest, LightBoxFloatsAtTheSurfaceHeavyOneSinksAtAnyFrameRate) {
     std::vector<float> lows, highs;
     for (float dt : {1.0f / 60.0f, 1.0f / 30.0f}) {
