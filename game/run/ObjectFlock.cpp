@@ -32,14 +32,9 @@ ObjectFlock* ObjectFlock::nodeWithDictionary(LHDictionary* dict, eng::Node* pare
 bool ObjectFlock::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
     if (!LHSprite::initWithDictionary(dict, parent)) return false;
     // A patrol waits for its piece to be placed (the terrain stream starts it).
-    if (containsTag("FOLCK") && !containsTag("PATH")) {
+    if (!containsTag("PATH")) {
         CarWorld* world = CarWorld::of(this);
-        CarObject* car = world ? world->getPlayerCar() : nullptr;
-        if (car && car->getCarSprite()) {
-            initObject(car);
-        } else {
-            eng::log("ObjectFlock: police car \"%s\" finds no car to chase; it stays parked", getName().c_str());
-        }
+        initObject(world ? world->getPlayerCar() : nullptr);
     }
     return true;
 }
@@ -135,12 +130,9 @@ void ObjectFlock::setUpChase() {
     maxSpeed_ = row.base + static_cast<float>(eng::random(0, row.steps)) * 0.1f;
     style_ = row.style;
 
-    // The lights: two frames, three for style 3, four for the others but style 2.
-    const int frames = style_ == 2 ? 2 : style_ == 3 ? 3 : 4;
     std::vector<eng::SpriteFrame*> list;
     eng::SpriteFrameCache* cache = eng::SpriteFrameCache::getInstance();
-    for (int i = 1; i <= frames; ++i) {
-        const std::string name = "Poli-" + std::to_string(style_) + "-" + std::to_string(i);
+    for (const std::string& name : lightFrameNames(style_)) {
         if (eng::SpriteFrame* frame = cache->findSpriteFrame(name)) {
             list.push_back(frame);
         } else {
@@ -154,6 +146,13 @@ void ObjectFlock::setUpChase() {
     if (!inGarage()) {
         if (CarWorld* world = CarWorld::of(this)) world->addPoliceCar(this);
     }
+}
+
+std::vector<std::string> ObjectFlock::lightFrameNames(int style) {
+    const int frames = style == 2 ? 2 : style == 3 ? 3 : 4;
+    std::vector<std::string> names;
+    for (int i = 1; i <= frames; ++i) names.push_back("Poli-" + std::to_string(style) + "-" + std::to_string(i));
+    return names;
 }
 
 void ObjectFlock::updateSec(float dt) {

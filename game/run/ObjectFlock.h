@@ -7,6 +7,7 @@
 // Units: positions in points, the body's values in metres and seconds.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <box2d/box2d.h>
@@ -49,6 +50,10 @@ public:
     // Breaks the picture into 14-point tiles that fly apart (in the node's parent); point
     // receives half the node's content size.
     void createShatterEffect(eng::Vec2& point);
+
+    // The frames of a chaser's flashing lights for style 1-6: "Poli-<style>-1" ... (two for
+    // style 2, three for style 3, four for the others).
+    static std::vector<std::string> lightFrameNames(int style);
 
     bool getisPathMode() const { return pathMode_; }
     bool getisStarted() const { return started_; }

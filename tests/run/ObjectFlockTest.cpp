@@ -1,14 +1,15 @@
-// Police cars in a bare game world: set-up by level, the chase and its speed clamp, leaving
-// when far behind, standing still after the crash, the patrol's waypoint loop, the shatter,
-// and what happens with broken nodes.
+// Police cars in a bare game world: set-up by level (repeatable under a seed), the chase and
+// its speed clamp, leaving when far behind, the garage's police, standing still after the
+// crash, the patrol's waypoint loop, the shatter, broken nodes, the generated patrols, and
+// which scene's hook makes which class.
 #include "tests/run/RunTestSupport.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
 #include "game/run/ObjectFlock.h"
+#include "tests/engine_base/LogCapture.h"
 
 namespace {
 
@@ -22,11 +23,8 @@ class PoliceTest : public RunTest {
 protected:
     void SetUp() override {
         RunTest::SetUp();
-        eng::setLogSink([this](const std::string& line) { logged_.push_back(line); });
-    }
-    void TearDown() override {
-        eng::setLogSink({});
-        RunTest::TearDown();
+        ASSERT_TRUE(scene_);
+        scene_->useGameNodeClasses(GameNodeClasses::kAll);  // as the run
     }
 
     // The police sprite of the generated "Poli-<asset>" (a chaser of level 2 for asset 1).
@@ -67,13 +65,7 @@ protected:
     ObjectFlock* make(const eng::ValueMap& d, eng::Node* parent = nullptr) {
         return ObjectFlock::nodeWithDictionary(LHDictionary::createWithValueMap(d), parent ? parent : scene_->world());
     }
-    int loggedWith(const std::string& part) const {
-        int n = 0;
-        for (const std::string& line : logged_) n += line.find(part) != std::string::npos;
-        return n;
-    }
-
-    std::vector<std::string> logged_;
+    LogCapture log_;
 };
 
 }  // namespace
@@ -140,7 +132,7 @@ TEST_F(PoliceTest, ChaserLevelPicksSpeedStyleAndLights) {
         EXPECT_EQ(scene_->policeCars.back(), police);
     }
     EXPECT_EQ(scene_->policeCars.size(), std::size(cases));
-    EXPECT_EQ(loggedWith("has no GravityInfo"), 1);
+    EXPECT_EQ(log_.count("has no GravityInfo"), 1);
     // The generated waves are chasers of levels 2 to 6, all made through the scene's hook.
     for (int asset = 1; asset <= 6; ++asset) {
         LHAsset* wave = LHAsset::createWithName("police", "Poli-" + std::to_string(asset) + ".lhasset", scene_->world());
@@ -151,7 +143,25 @@ TEST_F(PoliceTest, ChaserLevelPicksSpeedStyleAndLights) {
         EXPECT_NE(police->getStyle(), 2) << "Poli-" << asset;
         EXPECT_EQ(police->getLightFrames(), police->getStyle() == 3 ? 3 : 4) << "Poli-" << asset;
     }
-    EXPECT_EQ(loggedWith("no sprite frame"), 0);
+    EXPECT_EQ(log_.count("no sprite frame"), 0);
+}
+
+TEST_F(PoliceTest, ChaserSetUpRepeatsUnderTheSameSeed) {
+    CarObject* car = scene_->loadCar(1, eng::Vec2(0, 0));
+    ASSERT_TRUE(car);
+    std::vector<eng::Vec2> places[2];
+    std::vector<float> speeds[2];
+    for (int run = 0; run < 2; ++run) {
+        eng::seedRandom(99);
+        for (int i = 0; i < 6; ++i) {
+            ObjectFlock* police = make(policeDict(i + 1));
+            ASSERT_TRUE(police);
+            places[run].push_back(police->getPosition());
+            speeds[run].push_back(police->getMaxSpeed());
+        }
+    }
+    EXPECT_EQ(places[0], places[1]);
+    EXPECT_EQ(speeds[0], speeds[1]);
 }
 
 TEST_F(PoliceTest, ChaserSeeksTheCarWithItsVelocityClamped) {
@@ -221,6 +231,7 @@ TEST_F(PoliceTest, GaragePoliceChaseTheDisplayCarAndLeaveByThemselves) {
     eng::Director::getInstance()->reset();
     scene_ = RunTestScene::create(22);
     ASSERT_TRUE(scene_);
+    scene_->useGameNodeClasses(GameNodeClasses::kPolice);  // as the garage
     CarObject* car = scene_->loadCar(1, eng::Vec2(300, 500));
     ASSERT_TRUE(car);
     const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
@@ -350,7 +361,7 @@ TEST_F(PoliceTest, ShatterCutsThePictureIntoFlyingTiles) {
     police->createShatterEffect(half);
     EXPECT_EQ(half, eng::Vec2(0, 0));
     EXPECT_EQ(scene_->world()->getChildren().back()->getChildrenCount(), 0u);
-    EXPECT_EQ(loggedWith("too small to shatter"), 1);
+    EXPECT_EQ(log_.count("too small to shatter"), 1);
 }
 
 TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
@@ -360,12 +371,12 @@ TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
     patrol->initObject(nullptr);
     EXPECT_FALSE(patrol->getisStarted());
     EXPECT_FALSE(patrol->isScheduled("ObjectFlock.step"));
-    EXPECT_EQ(loggedWith("has no waypoints"), 1);
+    EXPECT_EQ(log_.count("has no waypoints"), 1);
     // A chaser in a scene that has no car yet.
     ObjectFlock* chaser = make(policeDict());
     ASSERT_TRUE(chaser);
     EXPECT_FALSE(chaser->getisStarted());
-    EXPECT_EQ(loggedWith("finds no car"), 1);
+    EXPECT_EQ(log_.count("has no car to chase"), 1);
     // A sprite of the class with neither tag is a plain sprite.
     eng::ValueMap plain = policeDict();
     plain["tags"] = eng::Value(eng::ValueVector{});
@@ -375,5 +386,49 @@ TEST_F(PoliceTest, BrokenPoliceNodesStayParkedWithOneLine) {
     EXPECT_FALSE(sprite->getisStarted());
     scene_->frames(10);
     EXPECT_TRUE(scene_->policeCars.empty());
-    EXPECT_EQ(logged_.size(), 2u);
+    EXPECT_EQ(log_.lines().size(), 2u);
+}
+
+TEST_F(PoliceTest, GeneratedPiecesHoldPatrolsWithWaypoints) {
+    CarObject* car = scene_->loadCar(1, eng::Vec2(0, -2000));
+    ASSERT_TRUE(car);
+    int patrols = 0;
+    for (const char* piece : {"W1S100", "W1S101", "W1S108"}) {
+        LHAsset* asset = LHAsset::createWithName("terrain1", std::string(piece) + ".lhasset", scene_->world());
+        ASSERT_TRUE(asset) << piece;
+        for (eng::Node* node : asset->getChildren()) {
+            auto* patrol = dynamic_cast<ObjectFlock*>(node);
+            if (!patrol || !patrol->containsTag("PATH")) continue;
+            ++patrols;
+            // As the terrain stream starts it once the piece is placed.
+            patrol->initObject(car);
+            EXPECT_TRUE(patrol->getisStarted()) << piece;
+            EXPECT_EQ(patrol->getWaypoints().size(), patrol->getChildrenCount()) << piece;
+            EXPECT_GE(patrol->getWaypoints().size(), 2u) << piece;
+            ASSERT_TRUE(patrol->getBox2dBody()) << piece;
+        }
+        scene_->frames(60);
+        asset->removeFromParent();
+    }
+    EXPECT_GE(patrols, 3);
+    EXPECT_TRUE(scene_->policeCars.empty());
+    EXPECT_EQ(log_.lines().size(), 0u);
+}
+
+TEST(GameNodeClassesTest, EachSceneMakesOnlyItsOwnClasses) {
+    struct Case {
+        const char* subclass;
+        unsigned classes;
+        bool made;
+    };
+    const Case cases[] = {
+        {"ObjectFlock", GameNodeClasses::kAll, true},     {"ObjectGravity", GameNodeClasses::kAll, true},
+        {"ObjectFlock", GameNodeClasses::kPolice, true},  {"ObjectGravity", GameNodeClasses::kPolice, false},
+        {"ObjectFlock", GameNodeClasses::kNone, false},   {"ObjectGravity", GameNodeClasses::kGravity, true},
+        {"ObjectOther", GameNodeClasses::kAll, false},    {"", GameNodeClasses::kAll, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(static_cast<bool>(GameNodeClasses::creatorFor(c.subclass, c.classes)), c.made)
+            << c.subclass << " with " << c.classes;
+    }
 }

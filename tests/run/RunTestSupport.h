@@ -83,12 +83,16 @@ public:
         scheduleUpdateWithPriority(-1);  // before the world's step
     }
 
-    // The game's own node classes for pieces loaded into this scene: a test's own creator
-    // when it sets one, else the run's (police cars, gravity zones).
+    // The game's own node classes for pieces loaded into this scene (police cars, gravity).
     LHNodeCreator createNodeObjectForSubclassWithName(const std::string& subclassType,
                                                       const std::string& nodeType) override {
-        if (customNodes) return customNodes(subclassType, nodeType);
-        return GameNodeClasses::creatorFor(subclassType, GameNodeClasses::kAll);
+        return customNodes ? customNodes(subclassType, nodeType) : LHNodeCreator();
+    }
+    // Answers the hook as a game scene does, with the given GameNodeClasses.
+    void useGameNodeClasses(unsigned classes) {
+        customNodes = [classes](const std::string& subclassType, const std::string&) {
+            return GameNodeClasses::creatorFor(subclassType, classes);
+        };
     }
 
     LHGameWorldNode* world() const { return world_; }
