@@ -11,15 +11,23 @@
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHNode.h"
 #include "game/run/ObjectBG.h"
-#include "tests/run/WorldTestSupport.h"
+#include "tests/run/RunTestSupport.h"
 
-using world_test::WorldTest;
-
-class ObjectBGTest : public WorldTest {
+class ObjectBGTest : public RunTest {
 protected:
+    void TearDown() override {
+        bg_.reset();
+        RunTest::TearDown();
+    }
+    void makeWorld() {
+        scene_->stepCar = false;
+        car_ = scene_->loadCar(1);
+        ASSERT_TRUE(car_);
+        carSprite_ = car_->getCarSprite();
+    }
     void build() {
-        if (!scene_) makeWorld();
-        bg_ = ObjectBG::create(scene_->world(), car_.get());
+        if (!car_) makeWorld();
+        bg_ = ObjectBG::create(scene_->world(), car_);
         ASSERT_TRUE(bg_);
         ASSERT_NE(bg_->getPiece(1)->getChildByName("NodeData"), nullptr);
         const eng::Size size = bg_->getPiece(1)->getChildByName("NodeData")->getContentSize();
@@ -33,6 +41,8 @@ protected:
     eng::Vec2 at(int slot) const { return bg_->getPiece(slot)->getPosition(); }
 
     eng::RefPtr<ObjectBG> bg_;
+    CarObject* car_ = nullptr;
+    LHSprite* carSprite_ = nullptr;
     float W = 0, H = 0;
 };
 

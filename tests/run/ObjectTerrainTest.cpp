@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -12,10 +13,13 @@
 #include "game/levels/LHAsset.h"
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
+#include "game/run/GameNodeClasses.h"
+#include "game/run/ObjectFlock.h"
 #include "game/run/ObjectTerrain.h"
-#include "tests/run/WorldTestSupport.h"
-
-using world_test::WorldTest;
+#include "engine/base/Log.h"
+#include "engine/scene/Scheduler.h"
+#include "game/garage/PlayerProgress.h"
+#include "tests/run/RunTestSupport.h"
 
 namespace {
 
@@ -31,14 +35,45 @@ int pieceNumber(const std::string& name, const std::string& prefix) {
 
 }  // namespace
 
-class ObjectTerrainTest : public WorldTest {
+class ObjectTerrainTest : public RunTest {
 protected:
+    void SetUp() override {
+        RunTest::SetUp();
+        eng::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    }
+    void TearDown() override {
+        terrain_.reset();
+        eng::setLogSink(nullptr);
+        RunTest::TearDown();
+    }
+    // A fresh run scene (its pieces beside levelPath) for another case.
+    void freshScene(const std::string& levelPath = std::string(DRIFT_DATA_DIR) + "/res/RunTest.lhplist") {
+        terrain_.reset();
+        scene_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+        scene_ = RunTestScene::create(RunTestScene::kRunSceneTag, levelPath);
+        ASSERT_TRUE(scene_);
+    }
     void build(int carType = 1) {
-        makeWorld(carType);
-        terrain_ = ObjectTerrain::create(scene_->world(), car_.get());
+        // The frames the terrain names are in the sheets the loading scene caches.
+        for (int sheet : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 16}) cacheSheet(sheet);
+        scene_->stepCar = false;
+        CarObject* car = scene_->loadCar(carType);
+        ASSERT_TRUE(car);
+        carSprite_ = car->getCarSprite();
+        // Moved by hand, through whatever stands on the pieces.
+        car->getBody()->SetEnabled(false);
+        terrain_ = ObjectTerrain::create(scene_->world(), car);
         ASSERT_TRUE(terrain_);
         W = stepOf(terrain_->getPiece(1)).width;
         H = stepOf(terrain_->getPiece(1)).height;
+    }
+    static void tick(float dt = 1.0f / 60.0f) { eng::Director::getInstance()->getScheduler()->update(dt); }
+    size_t logged(const std::string& part) const {
+        size_t n = 0;
+        for (const std::string& line : logLines) n += line.find(part) != std::string::npos;
+        return n;
     }
     // One frame of the run: the car where it is, the terrain's step, the engine.
     void step(float dt = 1.0f / 60.0f) {
@@ -61,7 +96,9 @@ protected:
     bool carOnGrid() const { return carInside(1) || carInside(2) || carInside(3) || carInside(4); }
 
     eng::RefPtr<ObjectTerrain> terrain_;
+    LHSprite* carSprite_ = nullptr;
     float W = 0, H = 0;
+    std::vector<std::string> logLines;
 };
 
 TEST_F(ObjectTerrainTest, FirstGridIsTwoByTwoWithTheCarOnTheFirstPiece) {
@@ -112,6 +149,8 @@ TEST_F(ObjectTerrainTest, FirstPiecesByMissionLevelAndCar) {
         {2, 1, "T3", {}, "W1S", 29, false},
         {3, 1, "W1S", w1sFirst, "W1S", 258, true},
         {9, 1, "W1S", w1sFirst, "W1S", 258, true},
+        {INT_MAX, 1, "W1S", w1sFirst, "W1S", 258, true},  // a broken save
+        {-7, 1, "W1S", w1sFirst, "W1S", 258, true},
         {3, 4, "Start", {4, 5}, "W1S", 258, true},
         {3, 10, "Start", {4, 5}, "W1S", 258, true},
         {3, 14, "Start", {1, 2, 3}, "W1S", 258, true},
@@ -124,11 +163,11 @@ TEST_F(ObjectTerrainTest, FirstPiecesByMissionLevelAndCar) {
         for (int seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE("mission level " + std::to_string(c.missionLevel) + ", car " + std::to_string(c.car) +
                          ", seed " + std::to_string(seed));
-            eng::Director::getInstance()->reset();
+            freshScene();
             PlayerProgress::setInt(PlayerProgress::Key::MissionLevel, c.missionLevel);
             eng::seedRandom(static_cast<uint64_t>(seed));
             build(c.car);
-            EXPECT_EQ(terrain_->getTerrainMode(), c.missionLevel + 1);
+            EXPECT_EQ(terrain_->getTerrainMode(), c.missionLevel == INT_MAX ? INT_MAX : c.missionLevel + 1);
             const std::string first = terrain_->getPieceName(1);
             if (c.first.empty()) {
                 EXPECT_EQ(first, c.firstPrefix);
@@ -177,7 +216,7 @@ TEST_F(ObjectTerrainTest, EachBandRuleMovesOnePieceAtOnceAndItsPartnerLater) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("rule " + std::to_string(c.rule));
-        eng::Director::getInstance()->reset();
+        freshScene();
         build();
         if (c.setup) {
             driveTo(c.setupX * W, c.setupY * H);
@@ -236,7 +275,7 @@ TEST_F(ObjectTerrainTest, ALongFastDriveInEveryDirectionNeverLeavesTheGrid) {
         for (int dy = -1; dy <= 1; ++dy) {
             if (dx == 0 && dy == 0) continue;
             SCOPED_TRACE("direction " + std::to_string(dx) + ", " + std::to_string(dy));
-            eng::Director::getInstance()->reset();
+            freshScene();
             build();
             eng::Vec2 p = carSprite_->getPosition();
             int offGrid = 0;
@@ -287,7 +326,7 @@ TEST_F(ObjectTerrainTest, CoinsSpinInTheCarsThemeAfterTheirDelays) {
     };
     for (const Case& c : {Case{1, "Coin-"}, Case{4, "C-4-"}, Case{14, "C-3-"}, Case{22, "C-5-"}}) {
         SCOPED_TRACE("car " + std::to_string(c.car));
-        eng::Director::getInstance()->reset();
+        freshScene();
         PlayerProgress::setInt(PlayerProgress::Key::MissionLevel, 0);  // T1: at least 50 coins
         build(c.car);
         std::vector<eng::Sprite*> coins;
@@ -406,6 +445,9 @@ TEST_F(ObjectTerrainTest, RestartPutsDieS1InSlotOneAndTheCarOnItsStart) {
     LHAsset* others[3] = {terrain_->getPiece(2), terrain_->getPiece(3), terrain_->getPiece(4)};
     const eng::Vec2 where = at(1);
     LHAsset* old = terrain_->getPiece(1);
+    // Wherever the run camera has the world just then.
+    scene_->world()->setScale(0.6f);
+    scene_->world()->setPosition(eng::Vec2(-2000, 350));
     terrain_->restart();
     // Twice at once: the first restart piece goes before its coins ever spin.
     terrain_->restart();
@@ -419,6 +461,8 @@ TEST_F(ObjectTerrainTest, RestartPutsDieS1InSlotOneAndTheCarOnItsStart) {
     eng::Node* start = terrain_->getPiece(1)->getChildByName("Start1");
     ASSERT_NE(start, nullptr);
     EXPECT_NEAR(carSprite_->getPosition().distance(where + start->getPosition()), 0.0f, 0.01f);
+    EXPECT_EQ(scene_->world()->getScaleX(), 0.6f);
+    EXPECT_EQ(scene_->world()->getPosition(), eng::Vec2(-2000, 350));
     int backs = 0;
     for (eng::Node* child : scene_->world()->getChildren()) backs += child->getTag() == 201;
     EXPECT_EQ(backs, 1);
@@ -434,11 +478,12 @@ TEST_F(ObjectTerrainTest, APieceWithNoDataLogsOnceAndFallsBack) {
     std::filesystem::remove_all(res);
     std::filesystem::create_directories(res);
     std::filesystem::create_directory_symlink(data + "hd", res + "hd");
+    std::filesystem::create_symlink(data + "Car-1.lhasset.plist", res + "Car-1.lhasset.plist");
     for (int n = 1; n <= 29; ++n) {
         const std::string file = "W1S" + std::to_string(n) + ".lhasset.plist";
         std::filesystem::create_symlink(data + file, res + file);
     }
-    eng::FileUtils::getInstance().setSearchPaths({scratch_});
+    freshScene(res + "RunTest.lhplist");
     build();
     const size_t fallbacks = logged("\"W1S1\" instead");
     EXPECT_EQ(logged("ObjectTerrain"), fallbacks);
@@ -458,12 +503,57 @@ TEST_F(ObjectTerrainTest, WithNoPiecesAtAllTheWorldIsEmptyButNothingLoops) {
     const std::string res = scratch_ + "res/";
     std::filesystem::remove_all(res);
     std::filesystem::create_directories(res);
-    std::filesystem::create_directory_symlink(std::string(DRIFT_DATA_DIR) + "/res/hd", res + "hd");
-    eng::FileUtils::getInstance().setSearchPaths({scratch_});
+    const std::string data = std::string(DRIFT_DATA_DIR) + "/res/";
+    std::filesystem::create_directory_symlink(data + "hd", res + "hd");
+    std::filesystem::create_symlink(data + "Car-1.lhasset.plist", res + "Car-1.lhasset.plist");
+    freshScene(res + "RunTest.lhplist");
     build();
     // Four slots: each its own line and one for the missing fallback.
     EXPECT_EQ(logged("ObjectTerrain"), 4u * 2u + 1u);
     for (int frame = 0; frame < 120; ++frame) driveTo(frame * 30.0f, 0);
     terrain_->restart();
     wait(0.5f);
+}
+
+// What a piece schedules on its content (a patrol's start after 0.2 s, coin spins up to 0.5 s)
+// belongs to that content: a piece replaced before then takes it along (ASan shows any
+// call into a freed node).
+TEST_F(ObjectTerrainTest, WorkScheduledOnAPieceGoesWithIt) {
+    // The restart piece is a small fixture with a coin, a bird and a patrolling police car.
+    const std::string data = std::string(DRIFT_DATA_DIR) + "/res/";
+    const std::string res = scratch_ + "res/";
+    std::filesystem::remove_all(res);
+    std::filesystem::create_directories(res);
+    for (const char* entry : {"hd", "Car-1.lhasset.plist"}) std::filesystem::create_symlink(data + entry, res + entry);
+    for (int n = 1; n <= 258; ++n) {
+        const std::string file = "W1S" + std::to_string(n) + ".lhasset.plist";
+        std::filesystem::create_symlink(data + file, res + file);
+    }
+    std::filesystem::create_symlink(std::string(TEST_FIXTURES_DIR) + "/run/DieS1.lhasset.plist", res + "DieS1.lhasset.plist");
+    freshScene(res + "RunTest.lhplist");
+    scene_->useGameNodeClasses(GameNodeClasses::kAll);
+    build();
+    auto police = [this]() -> ObjectFlock* {
+        for (eng::Node* child : terrain_->getPiece(1)->getChildren()) {
+            LHNodeProtocol* node = LHNodeProtocol::LHGetNodeProtocol(child);
+            if (node && node->containsTag("FOLCK")) return dynamic_cast<ObjectFlock*>(child);
+        }
+        return nullptr;
+    };
+    terrain_->restart();
+    ASSERT_NE(police(), nullptr);
+    EXPECT_FALSE(police()->getisStarted());
+    wait(0.1f);
+    // Replaced twice before anything of the first ran, then once left to run.
+    terrain_->restart();
+    terrain_->restart();
+    wait(0.15f);
+    EXPECT_FALSE(police()->getisStarted());
+    wait(0.1f);
+    EXPECT_TRUE(police()->getisStarted());
+    EXPECT_TRUE(police()->getisPathMode());
+    EXPECT_EQ(police()->getCar(), scene_->car_.get());
+    wait(0.5f);
+    EXPECT_EQ(terrain_->getPieceName(1), "DieS1");
+    EXPECT_EQ(logged("ObjectTerrain"), 0u);
 }
