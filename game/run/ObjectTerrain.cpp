@@ -1,5 +1,7 @@
 #include "game/run/ObjectTerrain.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -96,7 +98,8 @@ bool ObjectTerrain::init(LHGameWorldNode* worldNode, CarObject* car) {
     worldNode_ = worldNode;
     car_ = car;
     carType_ = car->getCarType();
-    terrainMode_ = PlayerProgress::missionLevel() + 1;
+    // Held to int range: a broken save may hold any number.
+    terrainMode_ = static_cast<int>(std::min<long long>(INT_MAX, PlayerProgress::missionLevel() + 1LL));
     currentPiece_ = 1;
 
     loadPiece(0, firstPieceName(), eng::Vec2(0, 0));
@@ -210,7 +213,9 @@ void ObjectTerrain::moveSlot(int i, const eng::Vec2& target) {
         return;
     }
     removePiece(i);
-    createInSlot(i);
+    static void (ObjectTerrain::*const create[4])() = {&ObjectTerrain::create1, &ObjectTerrain::create2,
+                                                      &ObjectTerrain::create3, &ObjectTerrain::create4};
+    (this->*create[i])();
     if (!pieces_[i]) return;
     pieces_[i]->setPosition(target);
     setBackLayer(pieces_[i].get());

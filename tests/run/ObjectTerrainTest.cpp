@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -146,6 +147,8 @@ TEST_F(ObjectTerrainTest, FirstPiecesByMissionLevelAndCar) {
         {2, 1, "T3", {}, "W1S", 29, false},
         {3, 1, "W1S", w1sFirst, "W1S", 258, true},
         {9, 1, "W1S", w1sFirst, "W1S", 258, true},
+        {INT_MAX, 1, "W1S", w1sFirst, "W1S", 258, true},  // a broken save
+        {-7, 1, "W1S", w1sFirst, "W1S", 258, true},
         {3, 4, "Start", {4, 5}, "W1S", 258, true},
         {3, 10, "Start", {4, 5}, "W1S", 258, true},
         {3, 14, "Start", {1, 2, 3}, "W1S", 258, true},
@@ -162,7 +165,7 @@ TEST_F(ObjectTerrainTest, FirstPiecesByMissionLevelAndCar) {
             PlayerProgress::setInt(PlayerProgress::Key::MissionLevel, c.missionLevel);
             eng::seedRandom(static_cast<uint64_t>(seed));
             build(c.car);
-            EXPECT_EQ(terrain_->getTerrainMode(), c.missionLevel + 1);
+            EXPECT_EQ(terrain_->getTerrainMode(), c.missionLevel == INT_MAX ? INT_MAX : c.missionLevel + 1);
             const std::string first = terrain_->getPieceName(1);
             if (c.first.empty()) {
                 EXPECT_EQ(first, c.firstPrefix);
