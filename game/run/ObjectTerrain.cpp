@@ -201,24 +201,29 @@ void ObjectTerrain::create2() { createInSlot(1); }
 void ObjectTerrain::create3() { createInSlot(2); }
 void ObjectTerrain::create4() { createInSlot(3); }
 
-void ObjectTerrain::moveSlot(int i, const eng::Vec2& target) {
+bool ObjectTerrain::moveSlot(int i, const eng::Vec2& target) {
     LHAsset* piece = pieces_[i].get();
-    if (!piece || piece->getPosition() == target) return;
+    if (!piece || piece->getPosition() == target) return false;
     // The piece under the car stays put: the rules bring the others around it.
-    if (carInside(i)) return;
+    if (carInside(i)) return false;
     if (piece->getCarOnIt()) {
         const eng::Vec2 by = target - piece->getPosition();
         piece->setPosition(target);
         if (eng::Node* back = worldNode_->getChildByTag(piece->getTag() + 100)) back->setPosition(back->getPosition() + by);
-        return;
+        return true;
     }
     removePiece(i);
-    static void (ObjectTerrain::*const create[4])() = {&ObjectTerrain::create1, &ObjectTerrain::create2,
-                                                      &ObjectTerrain::create3, &ObjectTerrain::create4};
-    (this->*create[i])();
-    if (!pieces_[i]) return;
-    pieces_[i]->setPosition(target);
-    setBackLayer(pieces_[i].get());
+    switch (i) {
+        case 0: create1(); break;
+        case 1: create2(); break;
+        case 2: create3(); break;
+        default: create4(); break;
+    }
+    if (pieces_[i]) {
+        pieces_[i]->setPosition(target);
+        setBackLayer(pieces_[i].get());
+    }
+    return true;
 }
 
 void ObjectTerrain::placeCarOnStart() {
@@ -396,8 +401,7 @@ void ObjectTerrain::rearrange() {
         const eng::Vec2 from = at(base), was = at(mover);
         const eng::Vec2 target = rule.vertical ? eng::Vec2(was.x, from.y + (rule.farSide ? by : -by))
                                                : eng::Vec2(from.x + (rule.farSide ? by : -by), was.y);
-        if (!pieces_[mover] || was == target) continue;
-        moveSlot(mover, target);
+        if (!moveSlot(mover, target)) continue;
         scheduleDelayedMove(rule.partner);
         return;
     }
