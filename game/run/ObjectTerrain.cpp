@@ -20,6 +20,7 @@
 #include "game/levels/physics/LHPhysicsProtocol.h"
 #include "game/run/CarObject.h"
 #include "game/run/CarWorld.h"
+#include "game/run/ObjectFlock.h"
 
 namespace {
 
@@ -64,14 +65,6 @@ void spinCoin(eng::Node* coin, const std::string& prefix) {
     std::vector<std::string> frames;
     for (int i = 1; i <= 6; ++i) frames.push_back(prefix + std::to_string(i));
     animateForever(coin, frames, 0.1f);
-}
-
-// A piece's police car starts chasing or patrolling.
-void startPolice(eng::Node* police, CarObject* car) {
-    // TODO(coordinator): ObjectFlock is on branch i14police, not here yet. Once both are in:
-    //     if (auto* flock = dynamic_cast<ObjectFlock*>(police)) flock->initObject(car);
-    (void)police;
-    (void)car;
 }
 
 }  // namespace
@@ -290,8 +283,9 @@ void ObjectTerrain::setBackLayer(LHAsset* piece) {
         } else if (tagged("FOLCK")) {
             // On the police car itself, so that it goes with the car's piece.
             eng::RefPtr<CarObject> car = car_;
-            child->runAction(eng::Sequence::create(
-                eng::DelayTime::create(0.2f), eng::CallFuncN::create([car](eng::Node* police) { startPolice(police, car.get()); })));
+            child->runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFuncN::create([car](eng::Node* police) {
+                if (auto* flock = dynamic_cast<ObjectFlock*>(police)) flock->initObject(car.get());
+            })));
         } else if (tagged("COIN")) {
             // 0.1, 0.2 … 0.5, then 0 and round again, so a line of coins spins in a wave.
             const float delay = 0.1f * static_cast<float>(++coins % 6);

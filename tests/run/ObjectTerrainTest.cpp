@@ -13,6 +13,8 @@
 #include "game/levels/LHAsset.h"
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
+#include "game/run/GameNodeClasses.h"
+#include "game/run/ObjectFlock.h"
 #include "game/run/ObjectTerrain.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Scheduler.h"
@@ -508,8 +510,8 @@ TEST_F(ObjectTerrainTest, WithNoPiecesAtAllTheWorldIsEmptyButNothingLoops) {
     wait(0.5f);
 }
 
-// What a piece schedules on its content (a police car's start after 0.2 s, coin spins up to
-// 0.5 s) belongs to that content: a piece replaced before then takes it along (ASan shows any
+// What a piece schedules on its content (a patrol's start after 0.2 s, coin spins up to 0.5 s)
+// belongs to that content: a piece replaced before then takes it along (ASan shows any
 // call into a freed node).
 TEST_F(ObjectTerrainTest, WorkScheduledOnAPieceGoesWithIt) {
     // The restart piece is a small fixture with a coin, a bird and a patrolling police car.
@@ -524,23 +526,28 @@ TEST_F(ObjectTerrainTest, WorkScheduledOnAPieceGoesWithIt) {
     }
     std::filesystem::create_symlink(std::string(TEST_FIXTURES_DIR) + "/run/DieS1.lhasset.plist", res + "DieS1.lhasset.plist");
     freshScene(res + "RunTest.lhplist");
+    scene_->useGameNodeClasses(GameNodeClasses::kAll);
     build();
-    auto police = [this]() -> eng::Node* {
+    auto police = [this]() -> ObjectFlock* {
         for (eng::Node* child : terrain_->getPiece(1)->getChildren()) {
             LHNodeProtocol* node = LHNodeProtocol::LHGetNodeProtocol(child);
-            if (node && node->containsTag("FOLCK")) return child;
+            if (node && node->containsTag("FOLCK")) return dynamic_cast<ObjectFlock*>(child);
         }
         return nullptr;
     };
     terrain_->restart();
     ASSERT_NE(police(), nullptr);
-    EXPECT_EQ(police()->getNumberOfRunningActions(), 1u);
+    EXPECT_FALSE(police()->getisStarted());
     wait(0.1f);
     // Replaced twice before anything of the first ran, then once left to run.
     terrain_->restart();
     terrain_->restart();
-    wait(0.25f);
-    EXPECT_EQ(police()->getNumberOfRunningActions(), 0u);
+    wait(0.15f);
+    EXPECT_FALSE(police()->getisStarted());
+    wait(0.1f);
+    EXPECT_TRUE(police()->getisStarted());
+    EXPECT_TRUE(police()->getisPathMode());
+    EXPECT_EQ(police()->getCar(), scene_->car_.get());
     wait(0.5f);
     EXPECT_EQ(terrain_->getPieceName(1), "DieS1");
     EXPECT_EQ(logged("ObjectTerrain"), 0u);
