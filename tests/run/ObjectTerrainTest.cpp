@@ -445,6 +445,9 @@ TEST_F(ObjectTerrainTest, RestartPutsDieS1InSlotOneAndTheCarOnItsStart) {
     LHAsset* others[3] = {terrain_->getPiece(2), terrain_->getPiece(3), terrain_->getPiece(4)};
     const eng::Vec2 where = at(1);
     LHAsset* old = terrain_->getPiece(1);
+    // Wherever the run camera has the world just then.
+    scene_->world()->setScale(0.6f);
+    scene_->world()->setPosition(eng::Vec2(-2000, 350));
     terrain_->restart();
     // Twice at once: the first restart piece goes before its coins ever spin.
     terrain_->restart();
@@ -458,6 +461,8 @@ TEST_F(ObjectTerrainTest, RestartPutsDieS1InSlotOneAndTheCarOnItsStart) {
     eng::Node* start = terrain_->getPiece(1)->getChildByName("Start1");
     ASSERT_NE(start, nullptr);
     EXPECT_NEAR(carSprite_->getPosition().distance(where + start->getPosition()), 0.0f, 0.01f);
+    EXPECT_EQ(scene_->world()->getScaleX(), 0.6f);
+    EXPECT_EQ(scene_->world()->getPosition(), eng::Vec2(-2000, 350));
     int backs = 0;
     for (eng::Node* child : scene_->world()->getChildren()) backs += child->getTag() == 201;
     EXPECT_EQ(backs, 1);
