@@ -31,6 +31,7 @@
 #include "game/levels/LHScene.h"
 #include "game/levels/LHSprite.h"
 #include "game/levels/LHUtils.h"
+#include "game/levels/nodes/LHShape.h"
 #include "game/run/CarObject.h"
 
 namespace {
@@ -699,6 +700,11 @@ void ContentValidator::checkLevelTree(const std::string& file, const std::vector
         if (std::find(types.begin(), types.end(), type) == types.end())
             problem(file, describe(d) + " has an unknown \"nodeType\" " + quote(type));
         if (type == "LHSprite") checkSprite(file, d);
+        if (type == "LHTexturedShape" && d->hasKey("relativeImagePath")) {
+            const std::string image = LHShape::texturePath(d->stringForKey("relativeImagePath"), "hd");
+            if (!eng::TextureCache::getInstance()->addImage(image))
+                problem(file, describe(d) + " names the texture " + image + ", which cannot be loaded");
+        }
         if (type == "LHAsset" && !d->stringForKey("assetFile").empty() &&
             !scratch_->assetInfoForFile(d->stringForKey("assetFile")))
             problem(file, describe(d) + " names the asset " + quote(d->stringForKey("assetFile")) +

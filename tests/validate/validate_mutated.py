@@ -3,6 +3,7 @@
 non-zero exit status and the problem line that names the fault.
 
   validate_mutated.py DRIFTGAME DATA delete PATH
+  validate_mutated.py DRIFTGAME DATA delete-shape-texture PATH
   validate_mutated.py DRIFTGAME DATA remove-frame FRAME
   validate_mutated.py DRIFTGAME DATA remove-level-frame ASSET
 """
@@ -81,9 +82,15 @@ def main():
     with tempfile.TemporaryDirectory(prefix="validate-") as tmp:
         copy = os.path.join(tmp, "data")
         link_tree(data, copy)
+        exact = True
         if action == "delete":
             os.unlink(os.path.join(copy, arg))
             expected = arg + ": missing"
+        elif action == "delete-shape-texture":
+            # Named by a level's textured shape, not by the code: the level's line says so.
+            os.unlink(os.path.join(copy, arg))
+            expected = " names the texture %s, which cannot be loaded" % arg
+            exact = False
         elif action == "remove-frame":
             expected = remove_frame(copy, arg)
         elif action == "remove-level-frame":
@@ -93,7 +100,7 @@ def main():
         run = subprocess.run([driftgame, "--validate", "--data", copy, "--save-dir", os.path.join(tmp, "save")],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     lines = run.stdout.splitlines()
-    ok = run.returncode != 0 and expected in lines
+    ok = run.returncode != 0 and any(l == expected if exact else l.endswith(expected) for l in lines)
     if not ok:
         print("exit status %d; expected a non-zero status and the line:\n  %s" % (run.returncode, expected))
         print("stdout was:\n" + run.stdout[-4000:])
