@@ -48,7 +48,7 @@ int DesktopHost::run() {
             std::fprintf(stderr, "driftgame: --dump needs --scene PATH\n");
             return 2;
         }
-        return LevelViewer::dump(options_.scenePath);
+        return LevelViewer::dump(options_.scenePath, options_.frames);
     }
     InputScript script;
     if (!options_.inputFile.empty() && !script.load(options_.inputFile)) {

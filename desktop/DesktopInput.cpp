@@ -119,16 +119,18 @@ void DesktopInput::releasePad(eng::Application* app) {
 }
 
 void DesktopInput::hold(Control control, const std::string& source, bool down) {
+    // The back key passes as it comes (a release whose press came before the window had
+    // the focus is a back key too); only fingers are counted.
+    if (control == Control::Back) {
+        dispatchBack(down);
+        return;
+    }
     std::set<std::string>& sources = holders_[control];
     const bool wasHeld = !sources.empty();
     if (down) sources.insert(source);
     else sources.erase(source);
     const bool held = !sources.empty();
     if (held == wasHeld) return;
-    if (control == Control::Back) {
-        dispatchBack(held);
-        return;
-    }
     const std::vector<eng::Vec2> fingers = fingersFor(control);
     for (size_t i = 0; i < fingers.size(); ++i)
         dispatchTouch(held ? InputEvent::Phase::Down : InputEvent::Phase::Up, firstTouchOf(control) + static_cast<int>(i),

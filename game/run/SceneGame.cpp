@@ -32,7 +32,9 @@
 #include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/garage/SceneCar.h"
+#include "game/levels/LHAnimation.h"
 #include "game/levels/LHAsset.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
 #include "game/levels/LHGameWorldNode.h"
 #include "game/levels/LHSprite.h"
 #include "game/levels/physics/LHContactInfo.h"
@@ -735,6 +737,13 @@ void SceneGame::skipUI() { restartGame(); }
 
 void SceneGame::startTrain() {
     controlsLocked = false;
+    if (missionNumber != 2) return;
+    auto* train = dynamic_cast<LHNodeAnimationProtocol*>(getChildNodeWithName("train1"));
+    LHAnimation* animation = train ? train->getAnimationWithName("a3") : nullptr;
+    if (!animation) return;
+    train->setActiveAnimation(animation);
+    animation->setActive(true);
+    animation->restart();
 }
 
 // --- The frame loop ---
@@ -934,6 +943,13 @@ void SceneGame::update4Sec(float) {
 }
 
 void SceneGame::spawnPolice() {
+    // A police car moves from its asset into the game world as it starts: the empty assets go.
+    eng::Node* world = getGameWorldNode();
+    std::vector<eng::Node*> empty;
+    for (eng::Node* child : world->getChildren())
+        if (child->getName() == "police" && child->getChildrenCount() == 0 && protocol(child) && protocol(child)->isAsset())
+            empty.push_back(child);
+    for (eng::Node* asset : empty) asset->removeFromParent();
     if (stats_.policeCount < 0) stats_.policeCount = 0;
     if (stats_.policeCount < stats_.policeMax) {
         if (sirenSoundId < 0) sirenSoundId = SonoAudioEngine::getInstance()->playEffect("sounds/police.caf", true, 0.11f);
@@ -1120,10 +1136,13 @@ void SceneGame::didBeginContact(LHContactInfo* info) {
             stats_.deathCause = 1;
         } else {
             if (impulse < kCrashImpulse) return;
-            if (hasTag(y, "CUNT1")) stats_.deathCause = 2;
-            else if (hasTag(y, "CUNT4")) stats_.deathCause = 3;
-            else if (hasTag(y, "TILE")) stats_.deathCause = 4;
-            else if (hasTag(y, "GLASS1") || hasTag(y, "GLASS2")) stats_.deathCause = 5;
+            // Obstacle kinds and the death cause they record; other obstacles leave it as it was.
+            static const std::pair<const char*, int> kCauses[] = {{"CUNT1", 2}, {"CUNT4", 3}, {"TILE", 4}, {"GLASS1", 5}, {"GLASS2", 5}};
+            for (const auto& cause : kCauses)
+                if (hasTag(y, cause.first)) {
+                    stats_.deathCause = cause.second;
+                    break;
+                }
         }
         // The world must not change while the rest of this step's contacts are delivered:
         // the crash (and the loop's run at dt 0 that comes with it) waits for the next frame.

@@ -6,6 +6,10 @@
 #include <box2d/box2d.h>
 
 #include "engine/ui/Button.h"
+#include "game/levels/LHAnimation.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
+#include "engine/scene/Scheduler.h"
+#include "game/run/ObjectFlock.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
 
 namespace {
@@ -293,6 +297,110 @@ TEST_F(SceneGameTest, CorruptProgressStartsWithSafeDefaults) {
     SetUp();
     ASSERT_TRUE(start({{"missionL", "2147483647"}}));
     EXPECT_EQ(scene_->getMissionNumber(), 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, SkippingTheTutorialWalksItsPagesToTheGarage) {
+    ASSERT_TRUE(start({{"missionL", "1"}}));
+    frames(130);
+    eng::Node* ui = scene_->getUINode();
+    auto press = [&](eng::Node* button) {
+        ASSERT_TRUE(button);
+        const eng::Vec2 at = button->getParent()->convertToWorldSpace(button->getPosition());
+        touch(Code::Began, 9, at.x, at.y);
+        touch(Code::Ended, 9, at.x, at.y);
+    };
+    press(ui->getChildByTag(903));  // the tutorial's own button: the skip button shows
+    eng::Node* skip = nullptr;
+    for (eng::Node* child : ui->getChildren())
+        if (child->getTag() == 1 && child->isVisible() && (!skip || child->getPositionY() > skip->getPositionY()))
+            skip = child;  // "SkipTuto" is the upper of the two
+    frames(5);
+    press(skip);
+    EXPECT_TRUE(scene_->getisPaused());
+    for (int page = 2; page <= 4; ++page) {
+        EXPECT_TRUE(ui->getChildByTag(621)) << "the animation of page " << page - 1;
+        eng::Node* next = ui->getChildByTag(page);
+        ASSERT_TRUE(next) << "page button " << page;
+        frames(70);  // enabled after 1 s
+        press(next);
+    }
+    EXPECT_EQ(PlayerProgress::missionLevel(), 3);
+    EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::Restarting);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, TheSecondTutorialStartsItsTrainWhenThePanelArrives) {
+    ASSERT_TRUE(start({{"missionL", "1"}}));
+    auto* train = dynamic_cast<LHNodeAnimationProtocol*>(scene_->getChildNodeWithName("train1"));
+    ASSERT_TRUE(train) << "T2 has a train";
+    frames(130);
+    eng::Node* button = scene_->getUINode()->getChildByTag(903);
+    ASSERT_TRUE(button);
+    touch(Code::Began, 9, 375, 333.5f);
+    touch(Code::Ended, 9, 375, 333.5f);
+    frames(100);
+    EXPECT_FALSE(scene_->getControlsLocked());
+    ASSERT_TRUE(train->getActiveAnimation());
+    EXPECT_EQ(train->getActiveAnimation(), train->getAnimationWithName("a3"));
+    EXPECT_TRUE(train->getActiveAnimation()->animating());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, AWaveSpawnsPoliceThatSlowTimeWhenClose) {
+    ASSERT_TRUE(start());
+    untilDriving();
+    scene_->stats().score = 1600;
+    frames(31);  // at least one tick
+    const RunStats& s = scene_->getStats();
+    EXPECT_TRUE(s.waveActive);
+    EXPECT_EQ(s.waveNumber, 1);
+    EXPECT_EQ(s.policeMax, 2);
+    EXPECT_FALSE(PlayerProgress::isPoliceOn()) << "pieces load their police during a wave";
+    frames(31);
+    EXPECT_EQ(s.policeCount, 2) << "one a tick, up to the wave's size";
+    ASSERT_EQ(scene_->policeCarCount(), 2u) << "the police cars report to the scene";
+    // A police car close to the car: time slows by a tenth a frame, never under a half.
+    ObjectFlock* near = nullptr;
+    for (eng::Node* n : LHNodeProtocol::LHGetNodeProtocol(scene_->getGameWorldNode())->getChildrenWithTags({"FOLCK"}, true))
+        if ((near = dynamic_cast<ObjectFlock*>(n))) break;
+    ASSERT_TRUE(near);
+    for (int i = 0; i < 8; ++i) {
+        near->setPosition(carSprite()->getPosition() + eng::Vec2(40, 0));
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(scene_->getTimeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(eng::Director::getInstance()->getScheduler()->getTimeScale(), 0.5f);
+    near->setPosition(carSprite()->getPosition() + eng::Vec2(1000, 0));
+    frames(3);
+    EXPECT_FLOAT_EQ(scene_->getTimeScale(), 0.8f);
+    // A police car that falls behind leaves; the assets the cars came in do not stay behind.
+    eng::RefPtr<ObjectFlock> leaving = near;
+    scene_->removePoliceCar(near);
+    EXPECT_EQ(s.policeCount, 1);
+    EXPECT_EQ(scene_->policeCarCount(), 1u);
+    frames(12);
+    EXPECT_FALSE(leaving->getParent());
+    frames(31);
+    int emptyAssets = 0;
+    for (eng::Node* child : scene_->getGameWorldNode()->getChildren())
+        if (child->getName() == "police" && child->getChildrenCount() == 0 && !dynamic_cast<ObjectFlock*>(child)) ++emptyAssets;
+    EXPECT_LE(emptyAssets, 1) << "only the one of the last tick's spawn";
+    // The score leaves the wave's window: it ends, survived.
+    scene_->stats().score = 2600;
+    frames(31);
+    EXPECT_FALSE(s.waveActive);
+    EXPECT_EQ(s.wavesSurvived, 1);
+    EXPECT_TRUE(PlayerProgress::isPoliceOn());
 }
 
 }  // namespace

@@ -213,4 +213,5 @@ void LHCamera::performVisit(float dt) {
 void LHCamera::visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) {
     performVisit(eng::Director::getInstance()->getDeltaTime());
     eng::Node::visit(renderer, parentTransform, parentFlags);
+    drawn_ = true;
 }

@@ -10,10 +10,11 @@
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
 #include "game/levels/LHNodeProtocol.h"
 #include "game/levels/nodes/LHFollowedNode.h"
 
-class LHCamera : public eng::Node, public LHNodeProtocol {
+class LHCamera : public eng::Node, public LHNodeProtocol, public LHNodeAnimationProtocol {
 public:
     static LHCamera* nodeWithDictionary(LHDictionary* dict, eng::Node* parent);
     static bool isLHCamera(eng::Node* node);
@@ -63,6 +64,8 @@ public:
     // The per-frame work, run from visit before drawing; nothing while inactive.
     void performVisit(float dt);
     void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override;
+    // Whether it was drawn at least once (a parallax waits for that).
+    bool hasBeenDrawn() const { return drawn_; }
 
 protected:
     LHCamera() = default;
@@ -79,6 +82,7 @@ private:
     bool lockX_ = false;
     bool lockY_ = false;
     bool smoothMovement_ = false;
+    bool drawn_ = false;
     LHFollowedNode followed_;
     eng::Vec2 offsetUnit_;
     eng::Size importantArea_;

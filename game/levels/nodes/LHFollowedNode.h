@@ -7,10 +7,8 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/scene/Node.h"
 
-namespace eng {
-class Node;
-}
 
 class LHFollowedNode {
 public:
