@@ -31,6 +31,7 @@
 #include "game/app/iosFunctions.h"
 #include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
+#include "game/garage/SceneCar.h"
 #include "game/levels/LHAnimation.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHNodeAnimationProtocol.h"
@@ -544,8 +545,8 @@ void SceneGame::replaceScene() {
 }
 
 void SceneGame::replaceScene2() {
-    // Until the garage exists the way back leads into a new run.
-    replaceScene();
+    if (SceneCar* next = SceneCar::createScene())
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next, eng::Color3B(0, 0, 0)));
 }
 
 void SceneGame::leaveThroughOverlay(bool toGarage) {
@@ -933,6 +934,13 @@ void SceneGame::update4Sec(float) {
 }
 
 void SceneGame::spawnPolice() {
+    // A police car moves from its asset into the game world as it starts: the empty assets go.
+    eng::Node* world = getGameWorldNode();
+    std::vector<eng::Node*> empty;
+    for (eng::Node* child : world->getChildren())
+        if (child->getName() == "police" && child->getChildrenCount() == 0 && protocol(child) && protocol(child)->isAsset())
+            empty.push_back(child);
+    for (eng::Node* asset : empty) asset->removeFromParent();
     if (stats_.policeCount < 0) stats_.policeCount = 0;
     if (stats_.policeCount < stats_.policeMax) {
         if (sirenSoundId < 0) sirenSoundId = SonoAudioEngine::getInstance()->playEffect("sounds/police.caf", true, 0.11f);
@@ -1119,10 +1127,13 @@ void SceneGame::didBeginContact(LHContactInfo* info) {
             stats_.deathCause = 1;
         } else {
             if (impulse < kCrashImpulse) return;
-            if (hasTag(y, "CUNT1")) stats_.deathCause = 2;
-            else if (hasTag(y, "CUNT4")) stats_.deathCause = 3;
-            else if (hasTag(y, "TILE")) stats_.deathCause = 4;
-            else if (hasTag(y, "GLASS1") || hasTag(y, "GLASS2")) stats_.deathCause = 5;
+            // Obstacle kinds and the death cause they record; other obstacles leave it as it was.
+            static const std::pair<const char*, int> kCauses[] = {{"CUNT1", 2}, {"CUNT4", 3}, {"TILE", 4}, {"GLASS1", 5}, {"GLASS2", 5}};
+            for (const auto& cause : kCauses)
+                if (hasTag(y, cause.first)) {
+                    stats_.deathCause = cause.second;
+                    break;
+                }
         }
         // The world must not change while the rest of this step's contacts are delivered:
         // the crash (and the loop's run at dt 0 that comes with it) waits for the next frame.
