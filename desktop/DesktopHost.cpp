@@ -39,7 +39,7 @@ int DesktopHost::run() {
             std::fprintf(stderr, "driftgame: --dump needs --scene PATH\n");
             return 2;
         }
-        return LevelViewer::dump(options_.scenePath);
+        return LevelViewer::dump(options_.scenePath, options_.frames);
     }
     HostActivity* activity = HostActivity::getInstance();
     activity->install();
