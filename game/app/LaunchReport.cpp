@@ -56,12 +56,6 @@ ReportObject& ReportObject::add(const std::string& key, const std::vector<std::s
     return addRaw(key, json + "]");
 }
 
-ReportObject& ReportObject::add(const std::string& key, const std::vector<ReportObject>& values) {
-    std::string json = "[";
-    for (size_t i = 0; i < values.size(); ++i) json += (i ? "," : "") + values[i].toJson();
-    return addRaw(key, json + "]");
-}
-
 std::string ReportObject::toJson() const {
     std::string json = "{";
     for (size_t i = 0; i < members_.size(); ++i)

@@ -1,7 +1,8 @@
 // LaunchReport: the one JSON document a launch leaves behind (--report FILE), written when the
 // process ends. Its top level holds "frame" (frames run), "scene" (the class of the running
-// scene), "popup" and "buttons" (what is on screen, ScreenReport); every other member is a section that one screen contributes under its own name
-// ("run", "race", "match", "popup" ...). A screen either stores a snapshot of its section
+// scene) and, while one is open, "popup" (the class of the popup on top, ScreenReport); every
+// other member is a section that one screen contributes under its own name ("run", "race",
+// "match", "buttons" ...). A screen either stores a snapshot of its section
 // (kept after the screen is gone) or registers a provider that builds it when the report is
 // written; a provider is dropped by clearProvider or replaced by a later snapshot.
 #pragma once
@@ -24,7 +25,6 @@ public:
     ReportObject& add(const std::string& key, const std::string& value);
     ReportObject& add(const std::string& key, const ReportObject& value);
     ReportObject& add(const std::string& key, const std::vector<std::string>& values);
-    ReportObject& add(const std::string& key, const std::vector<ReportObject>& values);
 
     // Compact JSON text; floats with 4 decimals, so equal runs give equal bytes.
     std::string toJson() const;

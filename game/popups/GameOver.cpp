@@ -30,8 +30,11 @@
 #include "game/app/SonoAudioEngine.h"
 #include "game/app/TimerHelper.h"
 #include "game/garage/DataShared.h"
+#include "game/garage/GameCoinsShop.h"
+#include "game/garage/GameShop.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/levels/LHAsset.h"
+#include "game/popups/MessageBoxF.h"
 #include "game/run/RunStats.h"
 #include "game/run/SceneGame.h"
 #include "platform/Analytics.h"
@@ -146,8 +149,7 @@ bool GameOver::init(SceneGame* host) {
     buildCoinGoal();
     if (PlayerProgress::forceRating()) {
         PlayerProgress::setForceRating(false);
-        // The rating message box is its own popup; until it exists the ask is only logged.
-        if (!PlayerProgress::ratedTheGame()) eng::log("GameOver: the rating message box would open here");
+        if (!PlayerProgress::ratedTheGame()) MessageBoxF::open(scene, MessageBoxF::kRateKind);
     }
     return true;
 }
@@ -165,8 +167,9 @@ void GameOver::bankCoins() {
     if (coinButton) {
         const eng::Size size = coinButton->getContentSize();
         coinButton->setName("CoinAdd");
-        coinButton->setPosition(eng::Vec2(size.width / 1.8f, win.height - size.height / 1.5f));
-        scene->getUINode()->addChild(coinButton, kAssetZOrder + 1);
+        // On the panel (at the screen centre), so it goes with the popup.
+        coinButton->setPosition(eng::Vec2(size.width / 1.8f - win.width / 2.0f, win.height / 2.0f - size.height / 1.5f));
+        getPopupAsset()->addChild(coinButton, 50);
         guardButton(coinButton, [this](eng::ui::Button*) { openShopCoin(); });
         walletLabel = languageLabel(std::to_string(wallet), size.width / 5.0f, kBlack, eng::Color3B(0, 0, 0));
         walletLabel->setPosition(eng::Vec2(size.width / 2.0f, DataShared::getInstance()->fontFlag ? size.height / 1.5f : size.height / 2.0f));
@@ -442,11 +445,10 @@ void GameOver::blockButtons(bool blocked) {
     // Blocked buttons take no touches either, so nothing reports them as pressable.
     for (eng::Node* child : getPopupAsset() ? getPopupAsset()->getChildren() : std::vector<eng::Node*>())
         if (auto* button = dynamic_cast<eng::ui::Button*>(child)) button->setTouchEnabled(!blocked);
-    if (coinButton) coinButton->setTouchEnabled(!blocked);
 }
 
 void GameOver::refreshWallet() {
-    if (walletLabel) walletLabel->setString(std::to_string(wallet));
+    showCoins(wallet);
     scene->showRunCoins();
 }
 
@@ -466,7 +468,8 @@ void GameOver::mainMenu() { leave(true); }
 void GameOver::onKeyReleased(eng::EventKeyboard::KeyCode key, eng::Event* event) {
     (void)event;
     // While a reward view or a video holds the popup the back key waits too.
-    if (key == eng::EventKeyboard::KeyCode::Home || isClosed() || isBusy()) return;
+    // A shop or message box over us takes the key itself.
+    if (key == eng::EventKeyboard::KeyCode::Home || isClosed() || isBusy() || topPopupOn(getHost()) != this) return;
     leave(true);
 }
 
@@ -474,14 +477,14 @@ void GameOver::openShop() {
     PlayerProgress::setShopOpenedFromGameOver(true);
     if (eng::Node* shop = childNamed(getPopupAsset(), "it9"))
         if (eng::Node* badge = shop->getChildByName("Tajoob")) badge->removeFromParent();
-    // The shop opens over this popup once it exists; until then the way on is a new run.
-    eng::log("GameOver: no shop yet, a new run instead");
-    leave(false);
+    GameShop::open(scene);
 }
 
-void GameOver::openShopCoin() {
-    eng::log("GameOver: no coin shop yet, a new run instead");
-    leave(false);
+void GameOver::openShopCoin() { GameCoinsShop::open(scene); }
+
+void GameOver::showCoins(int coins) {
+    wallet = coins;
+    if (walletLabel) walletLabel->setString(std::to_string(wallet));
 }
 
 void GameOver::showLeaderboard() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "game/app/iosFunctions.h"
+#include "game/popups/CoinDisplay.h"
 #include "game/popups/PopupBase.h"
 
 class SceneGame;
@@ -20,7 +21,7 @@ class ProgressTimer;
 class Sprite;
 }  // namespace eng
 
-class GameOver : public PopupBase, public iosCallback, public iosEveryPlay {
+class GameOver : public PopupBase, public iosCallback, public iosEveryPlay, public CoinDisplay {
 public:
     static constexpr int kDoubleCoinsTag = 1;
     static constexpr int kDoubleGiftTag = 3;
@@ -52,6 +53,8 @@ public:
     void didFinshUploadinVideo(int result) override;
 
     void updateTimer();
+    // The wallet label (the shops opened from here refresh it).
+    void showCoins(int coins) override;
 
     // --- Reward views ---
     void exitGit();

@@ -41,6 +41,7 @@
 #include "game/levels/physics/LHJointNode.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
 #include "game/popups/DeathTimer.h"
+#include "game/popups/FocusNavigator.h"
 #include "game/popups/GameOver.h"
 #include "game/popups/GamePause.h"
 #include "game/run/CameraObject.h"
@@ -172,6 +173,7 @@ SceneGame::SceneGame() {
     wordsEffectsOn = PlayerProgress::praiseWords();
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
     LaunchReport::getInstance()->setProvider("run", [this] { return report(); });
+    LaunchReport::getInstance()->setProvider("buttons", [] { return FocusNavigator::report(); });
 }
 
 SceneGame::~SceneGame() {

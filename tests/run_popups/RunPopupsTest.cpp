@@ -1,12 +1,14 @@
-// The popups that end or pause a run, driven through the buttons the launch report lists:
+// The popups that end or pause a run, driven through the buttons a player could tap (those the
+// launch report lists):
 // the game-over popup (coins banked once, bests, grants by play, the coin goal's luck box,
 // the gift box), the continue offer (each video outcome, coins) and the pause popup.
 #include <algorithm>
-#include <optional>
 
+#include "engine/scene/View.h"
 #include "engine/ui/Slider.h"
 #include "game/app/TimerHelper.h"
 #include "game/popups/DeathTimer.h"
+#include "game/popups/FocusNavigator.h"
 #include "game/popups/GameOver.h"
 #include "game/popups/GamePause.h"
 #include "game/popups/ScreenReport.h"
@@ -21,30 +23,14 @@ struct Pressable {
     float x = 0, y = 0;
 };
 
-// Reads the fields back from the report's JSON text of one button.
-std::optional<Pressable> parse(const std::string& json) {
-    Pressable p;
-    auto field = [&](const char* key) -> std::string {
-        const std::string tag = std::string("\"") + key + "\":";
-        const size_t at = json.find(tag);
-        if (at == std::string::npos) return "";
-        size_t end = json.find_first_of(",}", at + tag.size());
-        return json.substr(at + tag.size(), end - at - tag.size());
-    };
-    std::string name = field("name");
-    if (name.size() < 2) return std::nullopt;
-    p.name = name.substr(1, name.size() - 2);
-    p.x = std::stof(field("x"));
-    p.y = std::stof(field("y"));
-    return p;
-}
-
 }  // namespace
 
 class RunPopupsTest : public SceneGameTest {
 protected:
     void SetUp() override {
         SceneGameTest::SetUp();
+        // A phone's screen, so that the popups' buttons lie on it as they do on a device.
+        eng::Director::getInstance()->setView(eng::View::createWithFrameSize("run popups", {375, 667}));
         host_ = HostActivity::getInstance();
         host_->install();
         host_->useFrameClock(true);
@@ -72,8 +58,8 @@ protected:
     }
     std::vector<Pressable> buttons() {
         std::vector<Pressable> list;
-        for (const ReportObject& entry : ScreenReport::buttons(scene_.get()))
-            if (auto p = parse(entry.toJson())) list.push_back(*p);
+        for (const FocusNavigator::ButtonInfo& info : FocusNavigator::tappableButtons())
+            list.push_back({info.name, info.centre.x, info.centre.y});
         return list;
     }
     bool listed(const std::string& name) {
@@ -136,10 +122,11 @@ TEST_F(RunPopupsTest, GameOverBanksTheCoinsOnceAndKeepsTheBests) {
     EXPECT_TRUE(buttons().empty());
     EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::Restarting);
     EXPECT_EQ(PlayerProgress::coins(), 10000 + 37);
-    step(200);  // the next run replaces this one; a lower score keeps the best
-    auto* next = dynamic_cast<SceneGame*>(eng::Director::getInstance()->getRunningScene());
-    ASSERT_TRUE(next);
-    scene_ = next;
+    step(200);  // one way out: the garage or a new run replaces this run
+    const std::string next = LaunchReport::runningSceneClass();
+    EXPECT_TRUE(next == "SceneCar" || next == "SceneGame") << next;
+    // A later run with a lower score keeps the best.
+    ASSERT_TRUE(start({}));
     untilDriving();
     crash(300, 5);
     EXPECT_EQ(PlayerProgress::highScore(), 800);
