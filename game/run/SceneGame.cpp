@@ -167,14 +167,14 @@ SceneGame::SceneGame() {
     PlayerProgress::setPoliceOn(true);
     wordsEffectsOn = PlayerProgress::praiseWords();
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
-    LaunchReport::getInstance()->setProvider("run", [this] { return report(); });
 }
 
 SceneGame::~SceneGame() {
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
     stopLoop(sirenSoundId);
     stopLoop(nitroSoundId);
-    LaunchReport::getInstance()->setSnapshot("run", report());
+    // The report keeps the run's last state once the scene is gone.
+    if (reported_) LaunchReport::getInstance()->setSnapshot("run", report());
 }
 
 bool SceneGame::initWithContentOfFile(const std::string& path) {
@@ -248,6 +248,8 @@ bool SceneGame::initWithContentOfFile(const std::string& path) {
     scheduleUpdateWithPriority(-1);  // before the game world steps
     buildHud();
     if (eng::Node* cover = childNamed(getUINode(), "TextureBW")) cover->removeFromParent();
+    reported_ = true;
+    LaunchReport::getInstance()->setProvider("run", [this] { return report(); });
     return true;
 }
 
