@@ -278,6 +278,7 @@ bool SceneGame::buildCar() {
     if (skin < 0 || skin > 9) skin = 0;
     const int stored = PlayerProgress::carLevel(n, skin + 1);
     stats_.carLevel = std::max(0, std::min(3, stored)) + 1;
+    Analytics::getInstance()->trackEvent("Game Play", "Car Level", format("Car Level %i", stats_.carLevel), 0);
     analytics("single_player_game_started",
               {{"car_selected", format("car_%i", n)}, {"car_skin", format("skin_%i", skin + 1)},
                {"car_level", format("level_%i", stats_.carLevel)},
