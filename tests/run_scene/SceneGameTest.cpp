@@ -428,3 +428,26 @@ TEST_F(SceneGameTest, TheReportDescribesTheRunAndOutlivesItsScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, ThePauseButtonPausesAndATapResumes) {
+    ASSERT_TRUE(start());
+    untilDriving();
+    eng::Node* pause = nullptr;
+    for (eng::Node* child : scene_->getUINode()->getChildren())
+        if (dynamic_cast<eng::ui::Button*>(child) && child->getPositionX() > 600 && child->getPositionY() > 1100) pause = child;
+    ASSERT_TRUE(pause);
+    const eng::Vec2 at = pause->getPosition();
+    touch(Code::Began, 4, at.x, at.y);
+    touch(Code::Ended, 4, at.x, at.y);
+    EXPECT_TRUE(scene_->getisPaused());
+    EXPECT_TRUE(scene_->getisCovered());
+    touch(Code::Began, 4, at.x, at.y);
+    touch(Code::Ended, 4, at.x, at.y);
+    EXPECT_FALSE(scene_->getisPaused());
+    EXPECT_FALSE(scene_->getisCovered());
+    EXPECT_EQ(scene_->activeTouchCount(), 0u) << "the popup's taps never reach the car";
+}
+
+}  // namespace
