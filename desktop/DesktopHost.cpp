@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <SDL2/SDL.h>
+
 #include "desktop/InputScript.h"
 
 #include "engine/base/FileUtils.h"
@@ -96,6 +98,13 @@ int DesktopHost::run() {
     // Headless, everything that would wait on the wall clock follows the frames instead.
     long long frame = 0;
     const bool frameClock = options_.headless || window.isOffscreen() || !hasGL;
+    // Recordings go to the save folder; a window shows them with the desktop's viewer.
+    std::string saveFolder = files.getWritablePath();
+    while (saveFolder.size() > 1 && saveFolder.back() == '/') saveFolder.pop_back();
+    activity->setRecordingFolder(saveFolder.empty() ? "." : saveFolder);
+    if (!options_.headless && !window.isOffscreen())
+        activity->setViewer([](const std::string& path) { SDL_OpenURL(("file://" + path).c_str()); });
+    std::vector<uint8_t> recorded;  // the frame being handed to the recorder
     if (frameClock) {
         activity->useFrameClock(true);
         TimerHelper::getInstance()->setTimeSource([&frame] {
@@ -158,6 +167,10 @@ int DesktopHost::run() {
             }
             window.updateLayout();
             director->mainLoop(frameTime);
+            GameplayRecorder& recorder = activity->getRecorder();
+            int recordedWidth = 0, recordedHeight = 0;
+            if (hasGL && recorder.wantsFrame() && window.captureFrame(recordedWidth, recordedHeight, recorded))
+                recorder.pushFrame(recorded.data(), recordedWidth, recordedHeight);
             // Keep the pixels of the last frame (every frame when there is no last one).
             const bool last = options_.frames >= 0 && frame + 1 == options_.frames;
             window.present(screenshot && (last || options_.frames < 0));

@@ -306,6 +306,10 @@ void DesktopWindow::present(bool capture) {
     surface_->swapBuffers();
 }
 
+bool DesktopWindow::captureFrame(int& width, int& height, std::vector<uint8_t>& rgba) const {
+    return surface_ && backend_ && backend_->captureFrame(width, height, rgba);
+}
+
 void DesktopWindow::waitForNextFrame(float interval) {
     if (!surface_ || surface_->isOffscreen() || interval <= 0.0f) return;
     const uint64_t frequency = SDL_GetPerformanceFrequency();

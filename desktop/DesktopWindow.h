@@ -49,6 +49,8 @@ public:
     void updateLayout();
     // After a frame: optionally keep its pixels for a screenshot, then show it.
     void present(bool capture);
+    // The pixels of the frame just drawn (RGBA, top row first); false without GL.
+    bool captureFrame(int& width, int& height, std::vector<uint8_t>& rgba) const;
     // Windowed: sleeps until interval seconds have passed since the last call, so the game
     // runs at its frame rate whatever the display's refresh. Offscreen: returns at once.
     void waitForNextFrame(float interval);

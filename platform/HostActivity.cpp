@@ -85,8 +85,26 @@ void HostActivity::install() {
     registry->registerStaticMethod(kClassName, "showVideo", "()V", voidMethod(&HostActivity::showInterstitial));
     registry->registerStaticMethod(kClassName, "share", "()V", voidMethod(&HostActivity::share));
     registry->registerStaticMethod(kClassName, "rate", "()V", voidMethod(&HostActivity::rate));
+    registry->registerStaticMethod(kClassName, "startRecording", "()V", voidMethod(&HostActivity::startRecording));
+    registry->registerStaticMethod(kClassName, "stopRecording", "()V", voidMethod(&HostActivity::stopRecording));
+    registry->registerStaticMethod(kClassName, "playLastRecording", "()V", voidMethod(&HostActivity::playLastRecording));
     registry->registerStaticMethod(kClassName, "showRewardedVideo", "()Z",
                                    [this](const HostArgs&) { return HostValue(showRewardedVideo()); });
+}
+
+void HostActivity::startRecording() { recorder_.start(recordingFolder_ + "/gameplay.mp4"); }
+
+void HostActivity::stopRecording() { recorder_.stop(); }
+
+void HostActivity::playLastRecording() {
+    recorder_.stop();  // the run being shown is the last one
+    const std::string path = recorder_.lastRecording();
+    if (path.empty()) {
+        eng::logTagged(kTag, "no recording to show");
+        return;
+    }
+    eng::logTagged(kTag, "last recording %s", path.c_str());
+    if (viewer_) viewer_(path);
 }
 
 void HostActivity::setAdOutcome(AdOutcome outcome) {

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/GameplayRecorder.h"
+
 class HostActivity {
 public:
     static constexpr const char* kClassName = "org/hostlib/cpp/AppActivity";
@@ -61,6 +63,13 @@ public:
     void useFrameClock(bool on);
     void advanceFrameClock(float seconds);
 
+    // Screen recording: "startRecording" records into "gameplay.mp4" in the folder,
+    // "stopRecording" finishes it, "playLastRecording" shows the last one with the viewer
+    // (none, headless: one log line with its path). The host feeds the drawn frames.
+    GameplayRecorder& getRecorder() { return recorder_; }
+    void setRecordingFolder(const std::string& folder) { recordingFolder_ = folder; }
+    void setViewer(std::function<void(const std::string&)> viewer) { viewer_ = std::move(viewer); }
+
 private:
     struct Event {
         std::chrono::steady_clock::time_point due;
@@ -86,6 +95,9 @@ private:
     bool showRewardedVideo();
     void share();
     void rate();
+    void startRecording();
+    void stopRecording();
+    void playLastRecording();
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -105,4 +117,7 @@ private:
     bool rewardedPlaying_ = false;
     bool interstitialShowing_ = false;
     Counters counters_;
+    std::string recordingFolder_ = ".";
+    std::function<void(const std::string&)> viewer_;
+    GameplayRecorder recorder_;
 };

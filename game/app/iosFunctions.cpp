@@ -72,8 +72,12 @@ void iosFunctions::showComingSoon() {
     eng::Device::showMessageBox(data->getTextName("SoonT"), data->getTextName("SoonB"));
 }
 
+void iosFunctions::startRecording() { EasyJNI::callStaticVoidMethod(kActivityClass, "startRecording"); }
+
+void iosFunctions::stopRecording() { EasyJNI::callStaticVoidMethod(kActivityClass, "stopRecording"); }
+
 void iosFunctions::playLastRecording(const std::string&, int) {
-    showComingSoon();
+    EasyJNI::callStaticVoidMethod(kActivityClass, "playLastRecording");
 }
 
 void iosFunctions::showEveryplay() {

@@ -43,8 +43,11 @@ public:
     iosCallback* getListener() const { return listener_; }
     iosEveryPlay* getListenerEP() const { return listenerEP_; }
 
-    // Screen recording does not exist here: both show the "coming soon" message box.
+    // The host records the run's frames; playLastRecording shows its last video.
+    void startRecording();
+    void stopRecording();
     void playLastRecording(const std::string& text, int value);
+    // The recordings page does not exist here: the "coming soon" message box.
     void showEveryplay();
     bool deviceIphoneX() const { return false; }
     bool deviceIsOld() const { return true; }
@@ -55,8 +58,6 @@ public:
     void Peek() {}
     void Pop() {}
     void Nope() {}
-    void startRecording() {}
-    void stopRecording() {}
     void addBusinessEventWithCurrency(const std::string&, int, const std::string&, const std::string&,
                                       const std::string&) {}
     void addCoins(int, const std::string&, const std::string&) {}

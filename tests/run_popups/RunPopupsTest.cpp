@@ -353,3 +353,50 @@ TEST_F(RunPopupsTest, DrawTableAndCoinGoal) {
     EXPECT_EQ(GameOver::nextCoinGoal(4800, 0), 5000);
     EXPECT_EQ(GameOver::nextCoinGoal(1000, 5), 5000);
 }
+
+TEST_F(RunPopupsTest, LateAndDoubleEventsChangeNothing) {
+    // A video still playing when the run is replaced: its report finds no listener.
+    ASSERT_TRUE(start());
+    untilDriving();
+    scene_->stats().score = 2000;
+    scene_->careDie();
+    step(30);
+    // A second crash while the offer is open is ignored.
+    scene_->careDie();
+    EXPECT_EQ(scene_->getStats().deathCount, 1);
+    ASSERT_TRUE(press("watchVideo"));
+    ASSERT_TRUE(host_->isRewardedPlaying());
+    ASSERT_TRUE(start({}));  // the old run and its popup go
+    step(60);
+    EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::Running);
+    EXPECT_EQ(iosFunctions::getInstance()->getListener(), nullptr);
+    EXPECT_EQ(PlayerProgress::coins(), 10000);
+
+    // Back in the offer refuses it; back in the game-over popup leaves, once.
+    untilDriving();
+    scene_->stats().score = 2000;
+    scene_->careDie();
+    step(30);
+    backKey();
+    step(30);
+    EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::GameOver);
+    EXPECT_EQ(popupName(), "GameOver");
+    EXPECT_EQ(PlayerProgress::crashCount(), 1);
+    step(120);
+    backKey();
+    backKey();
+    EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::Restarting);
+    EXPECT_EQ(PlayerProgress::crashCount(), 1);
+    step(200);
+    EXPECT_EQ(LaunchReport::runningSceneClass(), "SceneCar");
+
+    // A tap during the offer's opening animation finds its buttons still at scale 0.
+    ASSERT_TRUE(start({}));
+    untilDriving();
+    scene_->stats().score = 2000;
+    scene_->careDie();
+    step(1);
+    press("NoButton");
+    step(5);
+    EXPECT_EQ(scene_->getOutcome(), SceneGame::Outcome::ContinueOffer);
+}
