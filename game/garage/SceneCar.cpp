@@ -231,7 +231,9 @@ void SceneCar::buildBanner() {
         multiButton->loadTextureNormal("new-gui-export-5_0000_Layer-50", eng::ui::TextureResType::PLIST);
         multiButton->addTouchEventListener([this](eng::Ref* s, eng::ui::TouchEventType t) { PlayMPUI(s, t); });
         const eng::Size ms = multiButton->getContentSize();
-        multiLabel = PopupBase::languageLabel(PopupBase::text("mutliP"), ms.width / 6.5f, kMultiOutline);
+        // Sized as the play text: the multiplayer frame is much wider than the play button.
+        const float textWidth = playButton ? playButton->getContentSize().width : ms.width;
+        multiLabel = PopupBase::languageLabel(PopupBase::text("mutliP"), textWidth / 6.5f, kMultiOutline);
         multiLabel->setPosition(ms.width / 1.7f, ms.height / 1.7f);
         multiButton->addChild(multiLabel, 10);
     }

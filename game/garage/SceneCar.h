@@ -84,6 +84,8 @@ public:
     eng::ui::Button* getSecondButton() const { return secondButton; }
     eng::ui::Button* getMultiButton() const { return multiButton; }
     eng::Label* getCoinLabel() const { return coinLabel; }
+    eng::Label* getPlayLabel() const { return playLabel; }
+    eng::Label* getMultiLabel() const { return multiLabel; }
 
     // Left / Right and the pad's shoulders move along the car list.
     bool onFocusKey(FocusNavigator::Nav nav) override;

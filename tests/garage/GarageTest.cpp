@@ -18,6 +18,7 @@
 #include "game/garage/SceneCar.h"
 #include "game/garage/SceneUpgrade.h"
 #include "game/popups/FocusNavigator.h"
+#include "game/popups/GameFreeMess.h"
 #include "game/popups/GameSettings.h"
 #include "game/popups/MessageBoxF.h"
 #include "game/popups/PopupBase.h"
@@ -297,6 +298,75 @@ TEST_F(GarageTest, KeysMoveAlongTheListAndFocusPressesPlay) {
     nav->consumeKey("return", true);
     EXPECT_TRUE(scene->isButtonsBlocked());  // leaving for a run
     for (const auto& info : FocusNavigator::tappableButtons()) EXPECT_TRUE(info.button->isVisible());
+}
+
+TEST_F(GarageTest, EveryLanguageLabelsTheGarageInItsTextAndFont) {
+    for (int lang = 1; lang <= DataShared::kLanguageCount; ++lang) {
+        SCOPED_TRACE(lang);
+        PlayerProgress::setGameLanguage(lang);
+        DataShared* shared = DataShared::getInstance();
+        shared->updateLangFile();
+        SceneCar* scene = garage();
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->getPlayLabel()->getString(), shared->getTextName("singleP"));
+        EXPECT_EQ(scene->getPlayLabel()->getFontFile(), shared->fontFile);
+        EXPECT_EQ(scene->getMultiLabel()->getString(), shared->getTextName("mutliP"));
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+}
+
+TEST_F(GarageTest, LanguageButtonRoundTripClosesWithoutReload) {
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    const int lang = DataShared::getInstance()->languageId;
+    GameSettings* settings = GameSettings::open(scene);
+    ASSERT_TRUE(settings);
+    frames(60);
+    for (int i = 0; i < 14; ++i) tap(settings->getLangButton());
+    EXPECT_EQ(settings->getLangNumber(), lang);
+    tapAt(eng::Vec2(2, 2));  // outside the banner
+    frames(60);
+    EXPECT_EQ(PlayerProgress::gameLanguage(), 0);
+    EXPECT_FALSE(scene->getisCovered());
+    EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+}
+
+TEST_F(GarageTest, FortiethVideoUnlocksTheCarAndLeavesForARun) {
+    PlayerProgress::setSkinVideos(5, 1, 39);
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    centreCar(scene, 5);
+    tap(scene->getBuyButton());
+    auto* popup = dynamic_cast<GameFreeMess*>(PopupBase::topPopupOn(scene));
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(popup->isSharePair());
+    popup->didFinshWatchingVideo(0);  // not watched to the end: nothing
+    EXPECT_EQ(PlayerProgress::skinVideos(5, 1), 39);
+    popup->didFinshWatchingVideo(1);
+    EXPECT_EQ(PlayerProgress::skinVideos(5, 1), 40);
+    EXPECT_TRUE(PlayerProgress::isCarOwned(5));
+    EXPECT_TRUE(PlayerProgress::isSkinOwned(5, 1));
+    EXPECT_EQ(PlayerProgress::selectedCar(), 4);
+    const std::string label = popup->getMissionLabel()->getString();
+    EXPECT_EQ(label.substr(label.size() - 6), " 40/40");
+    EXPECT_TRUE(scene->isButtonsBlocked());  // behind the overlay into a run
+}
+
+TEST_F(GarageTest, SharesCountEveryReportUntilTheFifth) {
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    GameFreeMess* popup = GameFreeMess::open(scene, 2, 1);
+    ASSERT_TRUE(popup);
+    frames(60);
+    EXPECT_TRUE(popup->isSharePair());
+    for (int i = 0; i < 4; ++i) tap(popup->getMissionButton());  // the bridge reports 0 at once
+    EXPECT_EQ(PlayerProgress::skinShares(2, 1), 4);
+    EXPECT_FALSE(PlayerProgress::isCarOwned(2));
+    popup->didFinshUploadinVideo(1);
+    EXPECT_TRUE(PlayerProgress::isCarOwned(2));
+    EXPECT_FALSE(GameFreeMess::open(scene, 9, 2));  // not a free reward pair
 }
 
 }  // namespace
