@@ -70,6 +70,8 @@ public:
     static void replaceScene();
     static void replaceSceneGarage();
 
+    // The cover a garage or upgrade scene arrives under (logo and title), fading out in 0.2 s.
+    static void showArrivalCover(LHScene* scene);
     // Shows the balance ("ccuha") on the coin button; the shops call it after a purchase.
     void refreshCoins();
     void showCoins(int value) override;

@@ -189,6 +189,45 @@ TEST_F(GarageTest, UpgradeShortOfCoinsOpensTheFreeCoins) {
     EXPECT_TRUE(dynamic_cast<GameCoinsShop*>(PopupBase::topPopupOn(scene)));
 }
 
+TEST_F(GarageTest, SkinsBoughtThroughEitherButtonAtTheirOwnPrice) {
+    struct Case {
+        int car, skin, mode, price;
+    };
+    for (const Case& c : {Case{30, 2, GarageTables::kCoinsFirst, 40000}, Case{28, 2, GarageTables::kCoinsSecond, 60000}}) {
+        SCOPED_TRACE(c.car);
+        PlayerProgress::setCoins(100000);
+        PlayerProgress::setCarOwned(c.car, true);
+        PlayerProgress::setSelectedCar(c.car - 1);
+        SceneUpgrade* scene = upgrade();
+        ASSERT_TRUE(scene);
+        scene->getSkinList()->jumpToItem(static_cast<size_t>(c.skin - 1), eng::Vec2(0.5f, 0.5f), eng::Vec2(0.5f, 0.5f));
+        frames(30);
+        ASSERT_EQ(scene->getSkin(), c.skin);
+        EXPECT_EQ(scene->getBuyMode(), c.mode);
+        tap(c.mode == GarageTables::kCoinsFirst ? scene->getBuyButton() : scene->getBuyButton2());
+        EXPECT_EQ(PlayerProgress::coins(), 100000 - c.price);
+        EXPECT_TRUE(PlayerProgress::isSkinOwned(c.car, c.skin));
+        EXPECT_EQ(PlayerProgress::selectedSkin(c.car), c.skin - 1);
+        upgrade_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+}
+
+TEST_F(GarageTest, LeavingWithALockedSkinCentredKeepsTheSelectedSkin) {
+    PlayerProgress::setCarOwned(30, true);
+    PlayerProgress::setSelectedCar(29);
+    SceneUpgrade* scene = upgrade();
+    ASSERT_TRUE(scene);
+    scene->getSkinList()->jumpToItem(2, eng::Vec2(0.5f, 0.5f), eng::Vec2(0.5f, 0.5f));
+    frames(30);
+    ASSERT_EQ(scene->getSkin(), 3);
+    key(eng::EventKeyboard::KeyCode::Back);
+    EXPECT_EQ(PlayerProgress::selectedSkin(30), 0);
+    frames(150);
+    EXPECT_TRUE(dynamic_cast<SceneCar*>(eng::Director::getInstance()->getRunningScene()));
+}
+
 TEST_F(GarageTest, SkinPricesOfBothButtons) {
     EXPECT_EQ(GarageTables::skinLabelPrice2(28, 2), 20000);
     EXPECT_EQ(GarageTables::skinPrice2(28, 2), 60000);
