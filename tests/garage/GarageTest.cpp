@@ -264,7 +264,7 @@ TEST_F(GarageTest, ShopUpgradesEffectsAndCharacters) {
     shop->page1UI(shop->getCharacterButton(1));  // owned: selected, nothing spent
     EXPECT_EQ(PlayerProgress::selectedCharacter(), 1);
     EXPECT_EQ(PlayerProgress::coins(), 39000);
-    shop->SelectUI(shop->getTab(3));
+    tap(shop->getTab(3));
     frames(30);
     EXPECT_EQ(shop->getPageView()->getCurrentPageIndex(), 2);
 }
