@@ -275,6 +275,12 @@ TEST_F(GarageTest, FreeCoinsByVideoRaiseBalanceAndLabel) {
     GameCoinsShop* shop = GameCoinsShop::open(scene);
     ASSERT_TRUE(shop);
     frames(60);
+    // The item shows its price and amount on the anchors the button took over from the sprite.
+    ASSERT_TRUE(shop->getItemButton());
+    int labels = 0;
+    for (eng::Node* child : shop->getItemButton()->getChildren())
+        if (auto* label = dynamic_cast<eng::Label*>(child)) labels += label->getString() == "500" ? 1 : 0;
+    EXPECT_EQ(labels, 1);
     for (int watched : {0, 1}) shop->didFinshWatchingVideo(watched);
     EXPECT_EQ(PlayerProgress::coins(), 10500);
     EXPECT_EQ(scene->getCoinLabel()->getString(), "10500");
