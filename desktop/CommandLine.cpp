@@ -102,7 +102,7 @@ const std::vector<Flag>& flags() {
              c.stats = true;
              return true;
          }},
-        {"--start", "SCENE", "skip the loading scenes and start a run (run)", [](CommandLine& c, const std::string& v) {
+        {"--start", "SCENE", "skip the loading scenes and start there (run, garage, upgrade)", [](CommandLine& c, const std::string& v) {
              c.startScene = v;
              for (const AppDelegate::StartScene& scene : AppDelegate::startScenes())
                  if (v == scene.name) return true;
