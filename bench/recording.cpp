@@ -1,0 +1,73 @@
+// What recording costs the frame loop: for a recorded frame, reading the drawn frame back
+// from GL (Mesa's software rasteriser here) and handing it to the recorder, whose encoder
+// thread runs meanwhile. Target: under 2 ms a recorded frame at the window sizes below.
+//  - BM_HandOver: the copy into the recorder's queue alone (no GL);
+//  - BM_ReadBackAndHandOver: captureFrame of an offscreen GL surface plus the hand-over.
+// Counter: dropped, frames the encoder could not keep up with (dropped, never waited for).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backends/gles/GLESRenderBackend.h"
+#include "engine/backends/gles/GLESSurface.h"
+#include "platform/GameplayRecorder.h"
+
+namespace {
+
+std::string videoPath() {
+    const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_recording";
+    std::filesystem::create_directories(dir);
+    return dir + "/gameplay.mp4";
+}
+
+void BM_HandOver(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 128);
+    GameplayRecorder recorder;
+    recorder.start(videoPath());
+    for (auto _ : state) recorder.pushFrame(pixels.data(), w, h);
+    state.counters["dropped"] = recorder.framesDropped();
+    recorder.stop();
+    recorder.waitIdle();
+}
+BENCHMARK(BM_HandOver)->Args({450, 800})->Args({750, 1334})->ArgNames({"w", "h"})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ReadBackAndHandOver(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    eng::GLESSurface::Options options;
+    options.offscreen = true;
+    options.width = static_cast<int>(state.range(0));
+    options.height = static_cast<int>(state.range(1));
+    std::string error;
+    std::unique_ptr<eng::GLESSurface> surface = eng::GLESSurface::create(options, error);
+    if (!surface) {
+        state.SkipWithError(("no offscreen GL: " + error).c_str());
+        return;
+    }
+    eng::GLESRenderBackend backend;
+    if (!backend.init()) {
+        state.SkipWithError("GLES backend did not start");
+        return;
+    }
+    int w = 0, h = 0;
+    surface->getDrawableSize(w, h);
+    backend.setSurfaceSize(w, h);
+    GameplayRecorder recorder;
+    recorder.start(videoPath());
+    std::vector<uint8_t> frame;
+    for (auto _ : state) {
+        int fw = 0, fh = 0;
+        if (backend.captureFrame(fw, fh, frame)) recorder.pushFrame(frame.data(), fw, fh);
+    }
+    state.counters["dropped"] = recorder.framesDropped();
+    state.SetLabel(surface->getRenderer());
+    recorder.stop();
+    recorder.waitIdle();
+}
+BENCHMARK(BM_ReadBackAndHandOver)->Args({450, 800})->Args({750, 1334})->ArgNames({"w", "h"})->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
