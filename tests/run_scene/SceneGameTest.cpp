@@ -191,6 +191,7 @@ TEST_F(SceneGameTest, TheBackKeyPausesAndResumes) {
     frames(30);
     EXPECT_EQ(scene_->getStats().score, score) << "nothing runs while paused";
     backKey();
+    frames(40);  // the pause popup slides out, then the run goes on
     EXPECT_FALSE(scene_->getisPaused());
     frames(2);
     EXPECT_GT(scene_->getStats().score, score);
@@ -445,6 +446,7 @@ TEST_F(SceneGameTest, ThePauseButtonPausesAndATapResumes) {
     EXPECT_TRUE(scene_->getisCovered());
     touch(Code::Began, 4, at.x, at.y);
     touch(Code::Ended, 4, at.x, at.y);
+    frames(40);  // the pause popup slides out, then the run goes on
     EXPECT_FALSE(scene_->getisPaused());
     EXPECT_FALSE(scene_->getisCovered());
     EXPECT_EQ(scene_->activeTouchCount(), 0u) << "the popup's taps never reach the car";

@@ -351,9 +351,11 @@ TEST_F(PlatformBridgeTest, InterstitialRateAndTheSmallCalls) {
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(host->getCounters().loadVideo, after.loadVideo);
 
+    // Recording belongs to the host now: nothing was drawn, so there is nothing to show.
     bridge->playLastRecording("x", 1);
+    EXPECT_EQ(log.count("no recording to show"), 1);
     bridge->showEveryplay();
-    EXPECT_EQ(log.count("message box"), 2);
+    EXPECT_EQ(log.count("message box"), 1);
 }
 
 TEST_F(PlatformBridgeTest, ReportsFromManyHostThreadsAllArrive) {
