@@ -3,9 +3,12 @@
 // thread runs meanwhile. Target: under 2 ms a recorded frame at the window sizes below.
 //  - BM_HandOver: the copy into the recorder's queue alone (no GL);
 //  - BM_ReadBackAndHandOver: captureFrame of an offscreen GL surface plus the hand-over.
-// Counter: dropped, frames the encoder could not keep up with (dropped, never waited for).
+// Counters: dropped (none: every hand-over waits for an empty queue, outside the timing) and
+// encode_ms, the encoder thread's time a frame (at 30 recorded frames a second it keeps up
+// while under 33 ms).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,10 +21,22 @@
 
 namespace {
 
+double encodeSeconds = 0.0;
+
 std::string videoPath() {
     const std::string dir = std::filesystem::temp_directory_path().string() + "/bench_recording";
     std::filesystem::create_directories(dir);
     return dir + "/gameplay.mp4";
+}
+
+// The encoder's work is not the frame loop's: it is left out of the time, and the queue never
+// fills, so every frame is a real copy. encode_ms is the encoder's time a frame.
+void drain(benchmark::State& state, GameplayRecorder& recorder) {
+    state.PauseTiming();
+    const auto begin = std::chrono::steady_clock::now();
+    recorder.waitIdle();
+    encodeSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    state.ResumeTiming();
 }
 
 void BM_HandOver(benchmark::State& state) {
@@ -29,8 +44,13 @@ void BM_HandOver(benchmark::State& state) {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 128);
     GameplayRecorder recorder;
     recorder.start(videoPath());
-    for (auto _ : state) recorder.pushFrame(pixels.data(), w, h);
+    for (auto _ : state) {
+        recorder.pushFrame(pixels.data(), w, h);
+        drain(state, recorder);
+    }
     state.counters["dropped"] = recorder.framesDropped();
+    state.counters["encode_ms"] = 1000.0 * encodeSeconds / static_cast<double>(state.iterations());
+    encodeSeconds = 0.0;
     recorder.stop();
     recorder.waitIdle();
 }
@@ -62,8 +82,11 @@ void BM_ReadBackAndHandOver(benchmark::State& state) {
     for (auto _ : state) {
         int fw = 0, fh = 0;
         if (backend.captureFrame(fw, fh, frame)) recorder.pushFrame(frame.data(), fw, fh);
+        drain(state, recorder);
     }
     state.counters["dropped"] = recorder.framesDropped();
+    state.counters["encode_ms"] = 1000.0 * encodeSeconds / static_cast<double>(state.iterations());
+    encodeSeconds = 0.0;
     state.SetLabel(surface->getRenderer());
     recorder.stop();
     recorder.waitIdle();
@@ -71,3 +94,5 @@ void BM_ReadBackAndHandOver(benchmark::State& state) {
 BENCHMARK(BM_ReadBackAndHandOver)->Args({450, 800})->Args({750, 1334})->ArgNames({"w", "h"})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
