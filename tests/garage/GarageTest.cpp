@@ -22,6 +22,8 @@
 #include "game/popups/GameSettings.h"
 #include "game/popups/MessageBoxF.h"
 #include "game/popups/PopupBase.h"
+#include "platform/EasyJNI.h"
+#include "platform/HostActivity.h"
 
 namespace {
 
@@ -285,6 +287,41 @@ TEST_F(GarageTest, FreeCoinsByVideoRaiseBalanceAndLabel) {
     EXPECT_EQ(PlayerProgress::coins(), 10500);
     EXPECT_EQ(scene->getCoinLabel()->getString(), "10500");
     EXPECT_FALSE(shop->isBusy());
+}
+
+// Free coins through the host's rewarded video, for each outcome the host can report.
+TEST_F(GarageTest, FreeCoinsForEachVideoOutcome) {
+    using Outcome = HostActivity::AdOutcome;
+    struct Case {
+        Outcome outcome;
+        int coins;
+    };
+    HostActivity* activity = HostActivity::getInstance();
+    activity->install();
+    activity->setVideoSeconds(0.0f);
+    for (const Case& c : {Case{Outcome::Watched, 10500}, Case{Outcome::Skipped, 10000}, Case{Outcome::Failed, 10000},
+                          Case{Outcome::None, 10000}}) {
+        SCOPED_TRACE(HostActivity::adOutcomeName(c.outcome));
+        PlayerProgress::setCoins(10000);
+        activity->setAdOutcome(c.outcome);
+        EasyJNI::callStaticVoidMethod(HostActivity::kClassName, "loadRewardedVideo");
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        SceneCar* scene = garage();
+        ASSERT_TRUE(scene);
+        GameCoinsShop* shop = GameCoinsShop::open(scene);
+        ASSERT_TRUE(shop);
+        frames(60);
+        tap(shop->getItemButton());
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        frames(3);
+        EXPECT_EQ(PlayerProgress::coins(), c.coins);
+        EXPECT_EQ(scene->getCoinLabel()->getString(), std::to_string(c.coins));
+        EXPECT_FALSE(shop->isBusy());  // usable again, whatever came back
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+    HostActivity::destroyInstance();
 }
 
 TEST_F(GarageTest, SettingsLanguageVolumesAndPraiseWords) {
