@@ -379,7 +379,7 @@ TEST_F(GarageTest, KeysMoveAlongTheListAndFocusPressesPlay) {
     EXPECT_NE(nav->getFocused(), scene->getBuyButton());
     nav->consumeKey("return", true);
     EXPECT_TRUE(scene->isButtonsBlocked());  // leaving for a run
-    for (const auto& info : FocusNavigator::tappableButtons()) EXPECT_TRUE(info.button->isVisible());
+    for (const auto& info : FocusNavigator::tappableButtons()) EXPECT_TRUE(info.widget->isVisible());
 }
 
 TEST_F(GarageTest, EveryLanguageLabelsTheGarageInItsTextAndFont) {
@@ -449,6 +449,29 @@ TEST_F(GarageTest, SharesCountEveryReportUntilTheFifth) {
     popup->didFinshUploadinVideo(1);
     EXPECT_TRUE(PlayerProgress::isCarOwned(2));
     EXPECT_FALSE(GameFreeMess::open(scene, 9, 2));  // not a free reward pair
+}
+
+TEST_F(GarageTest, KeysReachTheSettingsSlidersAndTheFirstTouchHidesTheFocus) {
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    GameSettings* settings = GameSettings::open(scene);
+    ASSERT_TRUE(settings);
+    frames(60);
+    FocusNavigator* nav = FocusNavigator::getInstance();
+    EXPECT_TRUE(nav->consumeKey("up", true));
+    for (const char* k : {"up", "up", "up", "down", "down", "down", "down"}) {
+        if (nav->getFocused() == settings->getEffectsSlider()) break;
+        nav->consumeKey(k, true);
+    }
+    ASSERT_EQ(nav->getFocused(), settings->getEffectsSlider());
+    const float before = PlayerProgress::effectsVolume();
+    nav->consumeKey("left", true);
+    EXPECT_NEAR(PlayerProgress::effectsVolume(), std::max(0.0f, before - 0.1f), 0.011f);
+    // Only the popup's controls are reachable while it is open.
+    for (const auto& info : FocusNavigator::tappableButtons())
+        EXPECT_NE(info.widget, static_cast<eng::ui::Widget*>(scene->getPlayButton()));
+    tapAt(eng::Vec2(375, 700));
+    EXPECT_FALSE(nav->isShown());
 }
 
 }  // namespace
