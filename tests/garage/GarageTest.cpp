@@ -324,6 +324,25 @@ TEST_F(GarageTest, FreeCoinsForEachVideoOutcome) {
     HostActivity::destroyInstance();
 }
 
+TEST_F(GarageTest, EverySixthVisitShowsAnInterstitial) {
+    HostActivity* activity = HostActivity::getInstance();
+    activity->install();
+    activity->setInterstitialSeconds(0.0f);
+    PlayerProgress::setGarageEntries(4);
+    for (int visit = 5; visit <= 7; ++visit) {
+        SCOPED_TRACE(visit);
+        const int before = activity->getCounters().interstitialsShown;
+        ASSERT_TRUE(garage());
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        EXPECT_EQ(activity->getCounters().interstitialsShown - before, visit == 6 ? 1 : 0);
+        EXPECT_EQ(PlayerProgress::garageEntries(), visit == 6 ? 0 : visit % 6);
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+    HostActivity::destroyInstance();
+}
+
 TEST_F(GarageTest, SettingsLanguageVolumesAndPraiseWords) {
     PlayerProgress::setGameLanguage(14);
     DataShared::getInstance()->updateLangFile();
