@@ -9,6 +9,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/ScenePauseHook.h"
 #include "platform/PushService.h"
+#include "tests/ShellCommand.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 
 using eng::Director;
@@ -158,14 +159,8 @@ TEST_F(DriftgameTest, RelativeDataAndSaveFolders) {
 
 // Headless with no frame count runs until stopped, and says so before the first frame.
 TEST_F(DriftgameTest, EndlessHeadlessRunSaysHowItEnds) {
-    const std::string command = "timeout -s INT 3 " + exe + " --save-dir " + ::testing::TempDir() +
-                                "driftgame-endless-save --headless 2>&1 >/dev/null";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string err;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) err.append(buf, n);
-    pclose(p);
+    const std::string err = runShell("timeout -s INT 3 " + exe + " --save-dir " + ::testing::TempDir() +
+                                     "driftgame-endless-save --headless 2>&1 >/dev/null")
+                                .out;
     EXPECT_NE(err.find("driftgame: headless without --frames: running until interrupted"), std::string::npos) << err;
 }

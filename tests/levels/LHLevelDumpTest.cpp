@@ -1,15 +1,13 @@
 // The tree dump that the level viewer prints and maintainers read levels through.
 #include <rapidjson/document.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "game/levels/LHLevelDump.h"
+#include "tests/ShellCommand.h"
 #include "tests/levels/LevelTestSupport.h"
 
 namespace {
@@ -64,22 +62,15 @@ TEST_F(LHLevelDumpTest, ExtraMembersAndOddTexts) {
 }
 
 // What driftgame printed: its exit status, standard output and standard error apart.
-struct Outcome {
-    int status = -1;
-    std::string out, err;
+struct Outcome : ShellOutcome {
+    std::string err;
 };
 
 // The viewer end to end: the driftgame binary built beside the tests, run in folder.
 Outcome driftgame(const std::string& folder, const std::string& args, const std::string& errFile) {
     const std::string game = std::string(DRIFT_BINARY_DIR) + "/driftgame";
     Outcome r;
-    const std::string command = "cd '" + folder + "' && " + game + " " + args + " 2>'" + errFile + "'";
-    FILE* p = popen(command.c_str(), "r");
-    char buf[4096];
-    size_t n;
-    while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = p ? pclose(p) : -1;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    static_cast<ShellOutcome&>(r) = runShell("cd '" + folder + "' && " + game + " " + args + " 2>'" + errFile + "'");
     std::ifstream in(errFile, std::ios::binary);
     r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return r;
