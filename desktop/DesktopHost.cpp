@@ -19,18 +19,16 @@
 #include "platform/HostActivity.h"
 
 int DesktopHost::run() {
-    for (const auto& [set, flag] : {std::make_pair(options_.dump, "--dump"),
-                                    std::make_pair(options_.physicsDebug, "--physics-debug")}) {
-        if (set && options_.scenePath.empty()) {
-            std::fprintf(stderr, "driftgame: %s needs --scene PATH\n", flag);
-            return 2;
-        }
+    // The viewer's switches need a level to work on.
+    const char* viewerFlag = options_.dump ? "--dump" : options_.physicsDebug ? "--physics-debug" : nullptr;
+    if (viewerFlag && options_.scenePath.empty()) {
+        std::fprintf(stderr, "driftgame: %s needs --scene PATH\n", viewerFlag);
+        return 2;
     }
     // The loader's error lines are diagnostics: standard output is kept for what was asked
     // for (--dump's JSON, --validate's report, --stats).
     LHUtils::setMessageOutput(stderr);
-    // Folders on the command line are taken from the working folder, as a shell user means
-    // them; the game itself later changes no folder.
+    // Folders on the command line are taken from the working folder, as a shell user means them.
     const std::string dataDir = eng::FileUtils::absolutePath(options_.dataDir);
     eng::FileUtils& files = eng::FileUtils::getInstance();
     if (!files.isDirectoryExist(dataDir)) {
