@@ -72,7 +72,7 @@ const std::vector<Flag>& flags() {
              LHPhysicsDebugDraw::setEnabled(true);
              return true;
          }},
-        {"--dump", nullptr, "with --scene: print the level's node tree as JSON, then exit",
+        {"--dump", nullptr, "with --scene: print the level's node tree as JSON (after --frames N frames), then exit",
          [](CommandLine& c, const std::string&) {
              c.dump = true;
              return true;

@@ -47,7 +47,7 @@ int DesktopHost::run() {
     if (options_.hasSeed) eng::seedRandom(options_.seed);
     if (!options_.remoteUrl.empty()) DataShared::getInstance()->setRemoteUrl(options_.remoteUrl);
     if (options_.validate) return ContentValidator(dataDir).report(stdout);
-    if (options_.dump) return LevelViewer::dump(options_.scenePath);
+    if (options_.dump) return LevelViewer::dump(options_.scenePath, options_.frames);
     HostActivity* activity = HostActivity::getInstance();
     activity->install();
     HostActivity::AdOutcome adOutcome = HostActivity::AdOutcome::Watched;

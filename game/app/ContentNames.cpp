@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/run/CarObject.h"
+#include "game/run/ObjectFlock.h"
 
 namespace {
 
@@ -70,12 +71,7 @@ std::vector<std::string> ContentNames::codeFrames() {
         for (int n = 1; n <= 5; ++n) f.push_back(format("Bird%d-%d", kind, n));
     append(f, range("bat%d", 1, 6));
     f.push_back("segal5");
-    for (int s = 1; s <= 6; ++s) {
-        f.push_back(format("Poli-%d-1", s));
-        f.push_back(format("Poli-%d-2", s));
-        if (s != 2) f.push_back(format("Poli-%d-3", s));
-        if (s == 1 || s >= 4) f.push_back(format("Poli-%d-4", s));
-    }
+    for (int s = 1; s <= 6; ++s) append(f, ObjectFlock::lightFrameNames(s));
     f.push_back("exdliss-3_0017_Layer-46-copy-2");
     // The themed replacements are taken from LHSprite::frameForSelectedCar by the validator.
     append(f, {"exdliss-2_0000_Layer-97", "exdliss-2_0021_Layer-86", "exdliss-3_0050_Layer-28"});

@@ -28,6 +28,7 @@
 #include "game/levels/physics/LHBox2dWorld.h"
 #include "game/run/CarObject.h"
 #include "game/run/CarWorld.h"
+#include "game/run/GameNodeClasses.h"
 
 class RunTestScene : public LHScene, public CarWorld {
 public:
@@ -86,6 +87,12 @@ public:
     LHNodeCreator createNodeObjectForSubclassWithName(const std::string& subclassType,
                                                       const std::string& nodeType) override {
         return customNodes ? customNodes(subclassType, nodeType) : LHNodeCreator();
+    }
+    // Answers the hook as a game scene does, with the given GameNodeClasses.
+    void useGameNodeClasses(unsigned classes) {
+        customNodes = [classes](const std::string& subclassType, const std::string&) {
+            return GameNodeClasses::creatorFor(subclassType, classes);
+        };
     }
 
     LHGameWorldNode* world() const { return world_; }
