@@ -22,6 +22,8 @@
 #include "game/popups/GameSettings.h"
 #include "game/popups/MessageBoxF.h"
 #include "game/popups/PopupBase.h"
+#include "platform/EasyJNI.h"
+#include "platform/HostActivity.h"
 
 namespace {
 
@@ -287,6 +289,60 @@ TEST_F(GarageTest, FreeCoinsByVideoRaiseBalanceAndLabel) {
     EXPECT_FALSE(shop->isBusy());
 }
 
+// Free coins through the host's rewarded video, for each outcome the host can report.
+TEST_F(GarageTest, FreeCoinsForEachVideoOutcome) {
+    using Outcome = HostActivity::AdOutcome;
+    struct Case {
+        Outcome outcome;
+        int coins;
+    };
+    HostActivity* activity = HostActivity::getInstance();
+    activity->install();
+    activity->setVideoSeconds(0.0f);
+    for (const Case& c : {Case{Outcome::Watched, 10500}, Case{Outcome::Skipped, 10000}, Case{Outcome::Failed, 10000},
+                          Case{Outcome::None, 10000}}) {
+        SCOPED_TRACE(HostActivity::adOutcomeName(c.outcome));
+        PlayerProgress::setCoins(10000);
+        activity->setAdOutcome(c.outcome);
+        EasyJNI::callStaticVoidMethod(HostActivity::kClassName, "loadRewardedVideo");
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        SceneCar* scene = garage();
+        ASSERT_TRUE(scene);
+        GameCoinsShop* shop = GameCoinsShop::open(scene);
+        ASSERT_TRUE(shop);
+        frames(60);
+        tap(shop->getItemButton());
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        frames(3);
+        EXPECT_EQ(PlayerProgress::coins(), c.coins);
+        EXPECT_EQ(scene->getCoinLabel()->getString(), std::to_string(c.coins));
+        EXPECT_FALSE(shop->isBusy());  // usable again, whatever came back
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+    HostActivity::destroyInstance();
+}
+
+TEST_F(GarageTest, EverySixthVisitShowsAnInterstitial) {
+    HostActivity* activity = HostActivity::getInstance();
+    activity->install();
+    activity->setInterstitialSeconds(0.0f);
+    PlayerProgress::setGarageEntries(4);
+    for (int visit = 5; visit <= 7; ++visit) {
+        SCOPED_TRACE(visit);
+        const int before = activity->getCounters().interstitialsShown;
+        ASSERT_TRUE(garage());
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        EXPECT_EQ(activity->getCounters().interstitialsShown - before, visit == 6 ? 1 : 0);
+        EXPECT_EQ(PlayerProgress::garageEntries(), visit == 6 ? 0 : visit % 6);
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+    HostActivity::destroyInstance();
+}
+
 TEST_F(GarageTest, SettingsLanguageVolumesAndPraiseWords) {
     PlayerProgress::setGameLanguage(14);
     DataShared::getInstance()->updateLangFile();
@@ -342,7 +398,7 @@ TEST_F(GarageTest, KeysMoveAlongTheListAndFocusPressesPlay) {
     EXPECT_NE(nav->getFocused(), scene->getBuyButton());
     nav->consumeKey("return", true);
     EXPECT_TRUE(scene->isButtonsBlocked());  // leaving for a run
-    for (const auto& info : FocusNavigator::tappableButtons()) EXPECT_TRUE(info.button->isVisible());
+    for (const auto& info : FocusNavigator::tappableButtons()) EXPECT_TRUE(info.widget->isVisible());
 }
 
 TEST_F(GarageTest, EveryLanguageLabelsTheGarageInItsTextAndFont) {
@@ -412,6 +468,29 @@ TEST_F(GarageTest, SharesCountEveryReportUntilTheFifth) {
     popup->didFinshUploadinVideo(1);
     EXPECT_TRUE(PlayerProgress::isCarOwned(2));
     EXPECT_FALSE(GameFreeMess::open(scene, 9, 2));  // not a free reward pair
+}
+
+TEST_F(GarageTest, KeysReachTheSettingsSlidersAndTheFirstTouchHidesTheFocus) {
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    GameSettings* settings = GameSettings::open(scene);
+    ASSERT_TRUE(settings);
+    frames(60);
+    FocusNavigator* nav = FocusNavigator::getInstance();
+    EXPECT_TRUE(nav->consumeKey("up", true));
+    for (const char* k : {"up", "up", "up", "down", "down", "down", "down"}) {
+        if (nav->getFocused() == settings->getEffectsSlider()) break;
+        nav->consumeKey(k, true);
+    }
+    ASSERT_EQ(nav->getFocused(), settings->getEffectsSlider());
+    const float before = PlayerProgress::effectsVolume();
+    nav->consumeKey("left", true);
+    EXPECT_NEAR(PlayerProgress::effectsVolume(), std::max(0.0f, before - 0.1f), 0.011f);
+    // Only the popup's controls are reachable while it is open.
+    for (const auto& info : FocusNavigator::tappableButtons())
+        EXPECT_NE(info.widget, static_cast<eng::ui::Widget*>(scene->getPlayButton()));
+    tapAt(eng::Vec2(375, 700));
+    EXPECT_FALSE(nav->isShown());
 }
 
 }  // namespace
