@@ -16,6 +16,7 @@
 #include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/levels/LHAsset.h"
+#include "game/popups/PopupLayout.h"
 #include "game/run/SceneGame.h"
 #include "platform/Analytics.h"
 
@@ -51,11 +52,12 @@ bool DeathTimer::init(SceneGame* host) {
     look.assetName = "DeathTimer";
     look.assetFile = "DeathTimer.lhasset";
     look.closeOnOutsideTouch = false;
+    const eng::Vec2 bannerAt = PopupLayout::childPosition(host, look.assetName, look.assetFile, "Banner");
     if (!initPopup(host, look)) return false;
     scene = host;
     eng::Node* banner = getBanner();
     banner->stopAllActions();  // this popup does not slide
-    banner->setPositionX(0.0f);
+    banner->setPosition(bannerAt);
     DataShared* data = DataShared::getInstance();
     const eng::Color4B black(0, 0, 0, 255);
     const eng::Color3B ink(0, 0, 0);

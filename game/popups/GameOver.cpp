@@ -34,6 +34,7 @@
 #include "game/garage/GameShop.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/levels/LHAsset.h"
+#include "game/popups/PopupLayout.h"
 #include "game/popups/MessageBoxF.h"
 #include "game/run/RunStats.h"
 #include "game/run/SceneGame.h"
@@ -128,11 +129,12 @@ bool GameOver::init(SceneGame* host) {
     look.assetName = "GameOver";
     look.assetFile = "GameOver.lhasset";
     look.closeOnOutsideTouch = false;
+    const eng::Vec2 bannerAt = PopupLayout::childPosition(host, look.assetName, look.assetFile, "Banner");
     if (!initPopup(host, look)) return false;
     scene = host;
     // Unlike the other popups the panel does not slide: it is there at once.
     getBanner()->stopAllActions();
-    getBanner()->setPositionX(0.0f);
+    getBanner()->setPosition(bannerAt);
 
     SonoAudioEngine::getInstance()->playMusic("GamePlay", true, 1.0f);
     DataShared::getInstance()->showInterstitial();
