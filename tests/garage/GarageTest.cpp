@@ -65,6 +65,20 @@ protected:
     eng::RefPtr<SceneUpgrade> upgrade_;
 };
 
+TEST_F(GarageTest, ALaunchPastTheTutorialLandsInTheGarage) {
+    for (int level : {2, 3, 7}) {
+        SCOPED_TRACE(level);
+        PlayerProgress::setMissionLevel(level);
+        eng::Director::getInstance()->runWithScene(Loading::createScene());
+        frames(520);
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        if (level > 2) EXPECT_TRUE(dynamic_cast<SceneCar*>(running));
+        else EXPECT_FALSE(dynamic_cast<SceneCar*>(running));
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+}
+
 TEST_F(GarageTest, FreshInstallCentresCarOneReadyToPlay) {
     SceneCar* scene = garage();
     ASSERT_TRUE(scene);
