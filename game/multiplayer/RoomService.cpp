@@ -15,6 +15,7 @@
 namespace {
 
 constexpr uint32_t kWaitMs = 10;  // longest the network thread sleeps when nothing happens
+constexpr uint32_t kConnectMs = 3000;  // a relay that has not answered by then is not there
 // A relay flooding us cannot grow the queue to the main thread without bound.
 constexpr size_t kMaxQueuedData = 1024;
 constexpr size_t kMaxQueuedEvents = 4096;
@@ -99,6 +100,14 @@ public:
             if (!host_) continue;
             ENetEvent event;
             while (host_ && enet_host_service(host_, &event, 0) > 0) handle(event);
+            if (link_ == Link::Connecting && nowMs() - connectStartMs_ > kConnectMs) {
+                enet_peer_reset(relay_);
+                relay_ = nullptr;
+                link_ = Link::Offline;
+                eng::logTagged("RoomService", "no relay answers at %s:%u", configuration_.relayHost.c_str(),
+                               configuration_.relayPort);
+                fail();
+            }
             if (relay_ && link_ == Link::Welcomed)
                 shared_->lastHeardMs = nowMs() - (host_->serviceTime - relay_->lastReceiveTime);
             enet_host_flush(host_);
@@ -132,11 +141,11 @@ private:
             return false;
         case Command::Search:
             room_ = 0;
+            searching_ = true;
             if (link_ == Link::Welcomed) {
                 sendOn(relay_, RelayProtocol::kControlChannel, {RelayProtocol::kQuickMatch}, true);
-            } else {
-                searching_ = true;
-                if (link_ == Link::Offline) connect();
+            } else if (link_ == Link::Offline) {
+                connect();
             }
             break;
         case Command::Leave:
@@ -163,9 +172,10 @@ private:
         address.port = configuration_.relayPort;
         relay_ = enet_host_connect(host_, &address, RelayProtocol::kChannelCount, 0);
         if (!relay_) return fail();
-        // A relay that is not there, or went away, is given up on within a few seconds.
+        // A relay that goes away is given up on within a few seconds.
         enet_peer_timeout(relay_, 0, 2000, 4000);
         link_ = Link::Connecting;
+        connectStartMs_ = nowMs();
     }
 
     void fail() {
@@ -258,6 +268,7 @@ private:
     ENetHost* host_ = nullptr;
     ENetPeer* relay_ = nullptr;
     Link link_ = Link::Offline;
+    uint32_t connectStartMs_ = 0;
     bool searching_ = false;
     uint32_t room_ = 0;
 };
