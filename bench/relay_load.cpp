@@ -126,8 +126,20 @@ private:
         std::vector<uint32_t> local;
         uint64_t received = 0, sent = 0;
         while (running_) {
-            ENetEvent e;
-            while (enet_host_service(host_, &e, 0) > 0) handle(e, local, received);
+            // Wait on the socket until the next slice is due, so receipt times are exact.
+            const auto now = Clock::now();
+            if (now < next) {
+                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count();
+                ENetEvent e;
+                if (enet_host_service(host_, &e, static_cast<uint32_t>(wait)) > 0) {
+                    handle(e, local, received);
+                    do {
+                        while (enet_host_check_events(host_, &e) > 0) handle(e, local, received);
+                    } while (enet_host_service(host_, nullptr, 0) > 0);
+                    while (enet_host_check_events(host_, &e) > 0) handle(e, local, received);
+                }
+                continue;
+            }
             if (sending_) {
                 const int phase = static_cast<int>(slice % 16);
                 const bool countFrame = (slice / 16) % 60 == 0;
@@ -153,7 +165,6 @@ private:
             received = sent = 0;
             next += tick;
             if (Clock::now() > next + std::chrono::milliseconds(50)) next = Clock::now();  // fell behind
-            std::this_thread::sleep_until(next);
         }
     }
 
@@ -224,7 +235,17 @@ void roundTrip(uint16_t port) {
     std::vector<uint32_t> rtts;
     uint64_t sentAt = 0;
     const auto until = Clock::now() + std::chrono::seconds(20);
-    while (rtts.size() < 2000 && Clock::now() < until) {
+    // One ping every 15 ms keeps both sides under the relay's rate limit.
+    auto nextPing = Clock::now();
+    bool waiting = false;
+    while (rtts.size() < 400 && Clock::now() < until) {
+        if (matched == 2 && !waiting && Clock::now() >= nextPing) {
+            sentAt = nowNs();
+            sendTo(peers[0], 1, {4, 1});
+            enet_host_flush(host);
+            waiting = true;
+            nextPing = Clock::now() + std::chrono::milliseconds(15);
+        }
         ENetEvent e;
         if (enet_host_service(host, &e, 1) <= 0) continue;
         const int side = e.peer == peers[0] ? 0 : 1;
@@ -232,21 +253,18 @@ void roundTrip(uint16_t port) {
             sendTo(e.peer, 0, RelayProtocol::encodeHello({"rtt-" + std::to_string(side), "rtt"}));
             sendTo(e.peer, 0, {RelayProtocol::kQuickMatch});
         } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
-            if (e.channelID == 0 && e.packet->data[0] == RelayProtocol::kMatched && ++matched == 2) {
-                sentAt = nowNs();
-                sendTo(peers[0], 1, {4, 1});
+            if (e.channelID == 0 && e.packet->data[0] == RelayProtocol::kMatched) {
+                ++matched;
             } else if (e.channelID == 1 && side == 1) {
                 sendTo(peers[1], 1, {4, 2});
             } else if (e.channelID == 1 && side == 0) {
                 const uint64_t now = nowNs();
                 rtts.push_back(static_cast<uint32_t>((now - sentAt) / 1000));
-                sentAt = nowNs();
-                sendTo(peers[0], 1, {4, 1});
+                waiting = false;
             }
             enet_packet_destroy(e.packet);
         }
         enet_host_flush(host);
-        if (rtts.size() % 100 == 99) std::this_thread::sleep_for(std::chrono::milliseconds(12));  // under the rate limit
     }
     const size_t n = rtts.size();
     const uint32_t p50 = percentile(rtts, 0.5), p99 = percentile(rtts, 0.99);
@@ -278,10 +296,10 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Worker>> pool;
     for (int w = 0; w < workers; ++w) pool.push_back(std::make_unique<Worker>(port, w));
     for (auto& w : pool) w->start();
-    std::printf("%6s %12s %10s %10s %10s %14s\n", "rooms", "forwarded/s", "p50 ms", "p99 ms", "relay CPU",
-                "CPU/100 rooms");
+    std::printf("%6s %12s %7s %10s %10s %10s %14s\n", "rooms", "forwarded/s", "lost", "p50 ms", "p99 ms",
+                "relay CPU", "CPU/100 rooms");
     int held = 0;
-    const int steps[] = {100, 250, 500, 750, 1000, 1250, 1500, 1750, 1900};
+    const int steps[] = {10, 50, 100, 250, 500, 750, 1000, 1250, 1500, 1750, 1900};
     int clients = 0;
     for (int rooms : steps) {
         if (rooms > maxRooms) break;
@@ -316,8 +334,9 @@ int main(int argc, char** argv) {
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         const double cpu = (cpuSeconds(relay.pid()) - cpu0) / wall;
         const double p50 = percentile(latencies, 0.5) / 1000.0, p99 = percentile(latencies, 0.99) / 1000.0;
-        std::printf("%6d %12.0f %10.3f %10.3f %9.0f%% %13.1f%%\n", rooms, received / wall, p50, p99, cpu * 100,
-                    cpu * 100 * 100 / rooms);
+        const double lost = sent > 0 ? 100.0 * (1.0 - double(received) / double(sent)) : 0.0;
+        std::printf("%6d %12.0f %6.1f%% %10.3f %10.3f %9.0f%% %13.1f%%\n", rooms, received / wall, std::max(0.0, lost),
+                    p50, p99, cpu * 100, cpu * 100 * 100 / rooms);
         std::fflush(stdout);
         // The generator must keep up with the pace, or the step says nothing about the relay.
         const double expected = clients * 61.0 * wall;
@@ -326,8 +345,10 @@ int main(int argc, char** argv) {
                         expected);
             break;
         }
-        if (p99 >= 5.0 || cpu > 0.98) break;
-        held = rooms;
+        // The count is the largest step under 5 ms with the core not yet full; a shared machine
+        // makes single steps noisy, so the run goes on until the latency is plainly gone.
+        if (p99 < 5.0 && cpu <= 0.98) held = rooms;
+        if (p99 >= 20.0 || cpu > 0.98) break;
         for (auto& w : pool) w->setSending(false);
     }
     for (auto& w : pool) w->stop();

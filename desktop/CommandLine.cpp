@@ -6,6 +6,8 @@
 
 #include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "platform/HostActivity.h"
+#include "platform/PlayServicesPlugin.h"
+#include "relay/RelayProtocol.h"
 
 namespace {
 
@@ -60,6 +62,15 @@ const std::vector<Flag>& flags() {
              HostActivity::AdOutcome outcome;
              c.ads = v;
              return HostActivity::parseAdOutcome(v, outcome);
+         }},
+        {"--relay", "HOST:PORT", "the room relay multiplayer searches go to (default 127.0.0.1:7346)",
+         [](CommandLine& c, const std::string& v) {
+             std::string host;
+             uint16_t port = 0;
+             if (!RelayProtocol::parseAddress(v, host, port)) return false;
+             c.relay = v;
+             PlayServicesPlugin::getInstance()->setRelayAddress(host, port);
+             return true;
          }},
         {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer",
          [](CommandLine& c, const std::string& v) {

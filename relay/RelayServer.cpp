@@ -32,6 +32,9 @@ bool RelayServer::start(std::string& error) {
     // Nothing legitimate is bigger; ENet refuses larger packets before reassembling them.
     host_->maximumPacketSize = RelayProtocol::kMaxPacket;
     host_->maximumWaitingData = 64 * RelayProtocol::kMaxPacket;
+    // Room for a burst from a thousand peers at once (the kernel may cap it lower).
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
     ENetAddress bound;
     port_ = enet_socket_get_address(host_->socket, &bound) == 0 ? bound.port : config_.port;
     return true;
@@ -39,11 +42,18 @@ bool RelayServer::start(std::string& error) {
 
 void RelayServer::serviceOnce(uint32_t timeoutMs) {
     ENetEvent event;
-    // One receive round, then whatever it queued, without touching the socket again.
-    int got = enet_host_service(host_, &event, timeoutMs);
-    while (got > 0) {
-        handle(event);
-        got = enet_host_check_events(host_, &event);
+    // Wait for the first event; then, without events, ENet reads up to 256 waiting datagrams
+    // a round and queues what they bring, instead of stopping at the first one (each stop
+    // costs a pass over every peer).
+    if (enet_host_service(host_, &event, timeoutMs) > 0) handle(event);
+    for (int round = 0; round < 16; ++round) {
+        bool any = false;
+        while (enet_host_check_events(host_, &event) > 0) {
+            handle(event);
+            any = true;
+        }
+        if (!any && round > 0) break;
+        if (enet_host_service(host_, nullptr, 0) < 0) break;
     }
     matchWaiting();
     enet_host_flush(host_);
@@ -54,6 +64,9 @@ void RelayServer::handle(const ENetEvent& event) {
     switch (event.type) {
     case ENET_EVENT_TYPE_CONNECT:
         enet_peer_timeout(peer, 0, config_.timeoutMinimumMs, config_.timeoutMaximumMs);
+        // Motion samples are forwarded as they come: ENet's throttle would drop them on a
+        // mere jitter of the round trip, and the game already sends only what it needs.
+        enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
         peers_.erase(peer);
         peers_.emplace(peer, Peer(config_));
         stats_.peers = peers_.size();

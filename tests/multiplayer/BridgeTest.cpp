@@ -85,6 +85,16 @@ protected:
         return -1;
     }
 
+    // Paired, the bridge hosting, and begun with the opponent's car 4 on map 3.
+    std::unique_ptr<RawRelayClient> begun(const std::string& id) {
+        auto raw = pair(id);
+        if (!raw || decide(*raw, true) <= 0) return nullptr;
+        raw->sendGame({2, 4, 1, 1, 1, 3, 1}, true);
+        RawRelayClient* r = raw.get();
+        if (!Env::pump([&] { return listener_.started == 1; }, 5000, {r})) return nullptr;
+        return raw;
+    }
+
     GCBridge* bridge_ = nullptr;
     Listener listener_;
 };
@@ -168,11 +178,8 @@ TEST_F(BridgeTest, GameBeginBeforeTheDrawRetriesEverySecond) {
 }
 
 TEST_F(BridgeTest, RaceTrafficBothWaysAndJunkFromTheOpponent) {
-    auto raw = pair("rival-traffic");
+    auto raw = begun("rival-traffic");
     ASSERT_TRUE(raw);
-    ASSERT_GT(decide(*raw, true), 0);
-    raw->sendGame({2, 4, 1, 1, 1, 3, 1}, true);
-    ASSERT_TRUE(Env::pump([&] { return listener_.started == 1; }, 5000, {raw.get()}));
 
     bridge_->sendMovePosition(100.5f, -20.25f, 45.0f, 3.0f, 1.0f, 2.0f, 0.5f, 12.0f);
     RawRelayClient::Received motion;
@@ -214,11 +221,8 @@ TEST_F(BridgeTest, RaceTrafficBothWaysAndJunkFromTheOpponent) {
 
 TEST_F(BridgeTest, RelayGoneMidMatchAndNoRelayAtAll) {
     {
-        auto raw = pair("rival-relay-dies");
+        auto raw = begun("rival-relay-dies");
         ASSERT_TRUE(raw);
-        ASSERT_GT(decide(*raw, true), 0);
-        raw->sendGame({2, 4, 1, 1, 1, 3, 1}, true);
-        ASSERT_TRUE(Env::pump([&] { return listener_.started == 1; }, 5000, {raw.get()}));
         Env::killRelay();
         // The race goes on reading its fields; the weak-connection counter climbs.
         ASSERT_TRUE(Env::pump([&] { return bridge_->getP1TimeOut() > 40; }, 5000));
