@@ -1,5 +1,5 @@
 """Fonts copied from Debian packages to the names the game loads."""
-import shutil
+import os
 
 from . import util
 
@@ -17,9 +17,21 @@ FONTS = {
 
 
 def write(out):
+    # Several names share one font file: the first name holds the bytes, the others are links
+    # to it, so the 19 MB CJK font ships once.
+    first = {}
     for name, src in sorted(FONTS.items()):
         dst = "%s/%s" % (out, name)
         util.ensure_dir(dst)
+        if src in first:
+            target = os.path.relpath(first[src], os.path.dirname(dst))
+            if not (os.path.islink(dst) and os.readlink(dst) == target):
+                if os.path.lexists(dst):
+                    os.remove(dst)
+                os.symlink(target, dst)
+            continue
+        if os.path.islink(dst):
+            os.remove(dst)
         with open(src, "rb") as f:
-            data = f.read()
-        util.write_bytes(dst, data)
+            util.write_bytes(dst, f.read())
+        first[src] = dst

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "game/run/CarObject.h"
+#include "game/run/ObjectFlock.h"
+
 namespace {
 
 using Kind = ContentNames::Kind;
@@ -41,18 +44,9 @@ int ContentNames::skinCount(int car) {
 }
 
 std::vector<std::string> ContentNames::carFrames(int car, int skin) {
-    std::vector<std::string> frames = {format("carPlay-%d-%d", car, skin), format("CarS-%d-%d", car, skin)};
-    int lastAnimationFrame = 0;  // "carPlay-c-s-2" … "-n"
-    switch (car) {
-        case 4: case 9: case 14: case 17: case 25: case 26: lastAnimationFrame = 4; break;
-        case 1: lastAnimationFrame = skin == 1 ? 4 : 0; break;
-        case 10: lastAnimationFrame = skin >= 2 ? 4 : 0; break;
-        case 16: lastAnimationFrame = skin >= 2 && skin <= 4 ? 4 : 0; break;
-        case 15: lastAnimationFrame = 7; break;
-        default: break;
-    }
-    for (int n = 2; n <= lastAnimationFrame; ++n) frames.push_back(format("carPlay-%d-%d-%d", car, skin, n));
-    if (car == 33 && skin <= 4) frames.push_back(format("carPlay-33-%d-1", skin));  // the trailer
+    std::vector<std::string> frames = CarObject::playFrames(car, skin);
+    frames.insert(frames.begin() + 1, format("CarS-%d-%d", car, skin));
+    if (car == 33) frames.push_back(CarObject::trailerFrame(skin));
     return frames;
 }
 
@@ -66,12 +60,8 @@ std::vector<int> ContentNames::lateSheets() { return {10, 14, 15}; }
 
 std::vector<std::string> ContentNames::codeFrames() {
     std::vector<std::string> f;
-    // CarObject: the invisible camera target, effects and HUD badges.
-    append(f, {"Car-1", "smoke1", "notros2", "Shilde"});
-    append(f, range("Mag-%d", 1, 6));
-    append(f, range("MagUP-%d", 1, 6));
-    append(f, {"new-gui-export-4_0006_Layer-38-copy-2", "new-gui-export-4_0004_Layer-2-copy",
-               "new-gui-export-4_0005_Layer-2", "new-gui-export-4_0000_Layer-4"});
+    // The run camera's invisible target.
+    f.push_back("Car-1");
     // ObjectTerrain: coins with their theme prefixes, birds, police, the door button, themes.
     append(f, range("Coin-%d", 1, 6));
     append(f, range("CoinL-%d", 1, 6));
@@ -81,12 +71,7 @@ std::vector<std::string> ContentNames::codeFrames() {
         for (int n = 1; n <= 5; ++n) f.push_back(format("Bird%d-%d", kind, n));
     append(f, range("bat%d", 1, 6));
     f.push_back("segal5");
-    for (int s = 1; s <= 6; ++s) {
-        f.push_back(format("Poli-%d-1", s));
-        f.push_back(format("Poli-%d-2", s));
-        if (s != 2) f.push_back(format("Poli-%d-3", s));
-        if (s == 1 || s >= 4) f.push_back(format("Poli-%d-4", s));
-    }
+    for (int s = 1; s <= 6; ++s) append(f, ObjectFlock::lightFrameNames(s));
     f.push_back("exdliss-3_0017_Layer-46-copy-2");
     // The themed replacements are taken from LHSprite::frameForSelectedCar by the validator.
     append(f, {"exdliss-2_0000_Layer-97", "exdliss-2_0021_Layer-86", "exdliss-3_0050_Layer-28"});
@@ -338,8 +323,8 @@ std::vector<std::string> ContentNames::extraSounds() {
 }
 
 std::vector<std::string> ContentNames::particleFiles() {
-    // CarObject (the file number is the selected effect, 2…14; effect 1 is none), GameOver, the coins.
-    std::vector<std::string> files = range("PART/PEffect-%d.plist", 2, 14);
+    // GameOver, the coins.
+    std::vector<std::string> files;
     append(files, {"PART/WON.plist", "data/Coin.plist", "data/Poof.plist", "data/ribbon.plist"});
     return files;
 }
@@ -352,8 +337,6 @@ std::vector<ContentNames::Skeleton> ContentNames::skeletons() {
 }
 
 std::vector<std::string> ContentNames::repeatTextures() { return range("res/hd/Texture%d.png", 1, 6); }
-
-std::vector<std::string> ContentNames::plainTextures() { return {"data/streak1.png"}; }
 
 std::vector<std::string> ContentNames::nodeTypes() {
     return {"LHGameWorldNode", "LHUINode",        "LHBackUINode",      "LHNode",           "LHSprite",

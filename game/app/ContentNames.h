@@ -72,9 +72,8 @@ public:
         std::vector<std::string> animations;
     };
     static std::vector<Skeleton> skeletons();
-    // Repeat-wrapped textures (power-of-two) and other plain images.
+    // Repeat-wrapped textures (power-of-two).
     static std::vector<std::string> repeatTextures();
-    static std::vector<std::string> plainTextures();
     static std::string scoreFont() { return "fonts/ScoreFont.fnt"; }
     static std::string colorCarsFile() { return "data/ColorCars.plist"; }
     static std::string remoteDocument() { return "data/Data.json"; }

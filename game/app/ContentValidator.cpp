@@ -31,6 +31,7 @@
 #include "game/levels/LHScene.h"
 #include "game/levels/LHSprite.h"
 #include "game/levels/LHUtils.h"
+#include "game/run/CarObject.h"
 
 namespace {
 
@@ -367,6 +368,7 @@ void ContentValidator::checkSheets() {
 
 void ContentValidator::checkCodeFrames() {
     std::vector<std::string> names = ContentNames::codeFrames();
+    for (const std::string& frame : CarObject::effectFrames()) names.push_back(frame);
     // The selected car's scenery frames, from the loader's own table. One of car 14's is
     // drawn at random: ask until both have come up.
     for (const char* authored : {"exdliss-2_0000_Layer-97", "exdliss-2_0021_Layer-86", "exdliss-3_0050_Layer-28"}) {
@@ -1011,7 +1013,10 @@ void ContentValidator::checkSounds() {
 
 void ContentValidator::checkParticles() {
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    for (const std::string& file : ContentNames::particleFiles()) {
+    std::vector<std::string> particles;
+    for (int effect = 1; effect <= CarObject::kLastEffectIndex; ++effect) particles.push_back(CarObject::wheelEffectFile(effect));
+    for (const std::string& file : ContentNames::particleFiles()) particles.push_back(file);
+    for (const std::string& file : particles) {
         ++files_;
         if (!files.isFileExist(file)) {
             problem(file, "missing");
@@ -1059,7 +1064,7 @@ void ContentValidator::checkTextures() {
             problem(file, "is " + std::to_string(t->getPixelsWide()) + "x" + std::to_string(t->getPixelsHigh()) +
                               "; repeat-wrapped textures must be powers of two");
     }
-    for (const std::string& file : ContentNames::plainTextures()) {
+    for (const char* file : {CarObject::kStreakTexture}) {
         ++files_;
         if (!cache->addImage(file))
             problem(file, eng::FileUtils::getInstance().isFileExist(file) ? "cannot be loaded" : "missing");

@@ -16,6 +16,12 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& lines() const { return lines_; }
+    // How many lines contain part.
+    int count(const std::string& part) const {
+        int n = 0;
+        for (const std::string& line : lines_) n += line.find(part) != std::string::npos;
+        return n;
+    }
     void clear() { lines_.clear(); }
 
 private:

@@ -111,7 +111,12 @@ void GLESSurface::getDrawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
-void GLESSurface::swapBuffers() { SDL_GL_SwapWindow(window_); }
+void GLESSurface::swapBuffers() {
+    SDL_GL_SwapWindow(window_);
+    // An offscreen swap presents nothing, so nothing makes the driver finish the frame: the
+    // software rasteriser would keep queueing frames and grow without end.
+    if (offscreen_) glFinish();
+}
 
 std::string GLESSurface::getVideoDriver() const {
     const char* driver = SDL_GetCurrentVideoDriver();
