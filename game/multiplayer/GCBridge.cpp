@@ -14,11 +14,23 @@ constexpr const char* kRetryKey = "gameMPfun";
 
 eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
 
+GCBridge* gInstance = nullptr;
+
 }  // namespace
 
 GCBridge* GCBridge::getInstance() {
-    static GCBridge* instance = new GCBridge();
-    return instance;
+    if (!gInstance) gInstance = new GCBridge();
+    return gInstance;
+}
+
+bool GCBridge::needsRealTimePacing() {
+    if (!gInstance) return false;
+    const State s = gInstance->state_;
+    return s == State::Searching || s == State::Drawing || s == State::Began;
+}
+
+GCBridge::Summary GCBridge::getSummary() const {
+    return {state_, isHost_, getPlayer1Name(), player2Name_, getAgreedMap()};
 }
 
 void GCBridge::onConnect() { getInstance(); }

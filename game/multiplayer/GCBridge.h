@@ -65,6 +65,19 @@ public:
 
     State getState() const { return state_; }
     static const char* stateName(State state);
+    // What a launch report shows of the match.
+    struct Summary {
+        State state = State::Idle;
+        bool isHost = false;
+        std::string player;    // the local display name
+        std::string opponent;  // the opponent's display name ("" until the match began)
+        int map = 0;           // getAgreedMap()
+    };
+    Summary getSummary() const;
+    // True while a search or a match is under way: frame-counted waits then need real time,
+    // so a host without a window paces its frames at 60 a second. False before the bridge
+    // exists (asking never makes it).
+    static bool needsRealTimePacing();
     // The map both devices race on once the match began (the host's draw), else 0.
     int getAgreedMap() const;
     bool getRolesDecided() const { return rolesDecided_; }

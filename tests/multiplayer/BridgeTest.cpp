@@ -10,6 +10,7 @@
 #include "engine/scene/Scheduler.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/multiplayer/GCBridge.h"
+#include "game/multiplayer/MatchSearch.h"
 #include "game/multiplayer/RoomMessage.h"
 #include "game/multiplayer/StateManager.h"
 #include "support/MultiplayerEnvironment.h"
@@ -217,6 +218,38 @@ TEST_F(BridgeTest, RaceTrafficBothWaysAndJunkFromTheOpponent) {
     EXPECT_EQ(bridge_->getPlayer2X(), -300);
     EXPECT_EQ(bridge_->getPlayer2Car(), 4);
     EXPECT_EQ(listener_.started, 1);
+}
+
+TEST_F(BridgeTest, SearchWithTheSavedLoadoutAndItsSummary) {
+    PlayerProgress::setSelectedCar(6);  // car 7
+    PlayerProgress::setSelectedSkin(7, 2);  // skin 3
+    PlayerProgress::setSelectedCharacter(4);
+    PlayerProgress::setSelectedEffect(2);
+    PlayerProgress::setCarLevel(7, 3, 2);
+    RawRelayClient raw(Env::port(), "rival-saved", "Rival");
+    ASSERT_TRUE(raw.welcomed());
+    MatchSearch::startWithSavedLoadout(&listener_);
+    EXPECT_EQ(bridge_->getSummary().state, GCBridge::State::Searching);
+    EXPECT_TRUE(GCBridge::needsRealTimePacing());
+    Env::frames(3);
+    raw.quickMatch();
+    ASSERT_TRUE(Env::pump([&] { return bridge_->getState() == GCBridge::State::Drawing; }, 5000, {&raw}));
+    ASSERT_GT(decide(raw, true), 0);
+    RawRelayClient::Received begin;
+    ASSERT_TRUE(next(raw, RoomMessage::kGameBegin, begin));
+    const uint8_t map = begin.message[5];
+    EXPECT_EQ(begin.message, (Bytes{2, 7, 3, 4, 2, map, 3}));
+    raw.sendGame({2, 1, 1, 1, 1, 1, 1}, true);
+    ASSERT_TRUE(Env::pump([&] { return listener_.started == 1; }, 5000, {&raw}));
+    const GCBridge::Summary summary = bridge_->getSummary();
+    EXPECT_STREQ(GCBridge::stateName(summary.state), "began");
+    EXPECT_TRUE(summary.isHost);
+    EXPECT_EQ(summary.player, StateManager::PlayerName);
+    EXPECT_EQ(summary.opponent, "Rival");
+    EXPECT_EQ(summary.map, map);
+    bridge_->disconnectGame();
+    EXPECT_STREQ(GCBridge::stateName(bridge_->getState()), "left");
+    EXPECT_FALSE(GCBridge::needsRealTimePacing());
 }
 
 TEST_F(BridgeTest, RelayGoneMidMatchAndNoRelayAtAll) {
