@@ -312,16 +312,18 @@ void RoomService::post(Command command) {
 void RoomService::deliverLater(Event event) { shared_->push(std::move(event), shared_); }
 
 void RoomService::drain() {
+    // Held here: a listener may destroy this service (and its members) from inside handle().
+    const std::shared_ptr<Shared> shared = shared_;
     std::vector<Event> events;
     {
-        std::lock_guard<std::mutex> lock(shared_->mutex);
-        events.swap(shared_->events);
-        shared_->queuedData = 0;
-        shared_->drainPosted = false;
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        events.swap(shared->events);
+        shared->queuedData = 0;
+        shared->drainPosted = false;
     }
     for (const Event& event : events) {
         handle(event);
-        if (!shared_->owner) return;  // a listener tore the service down
+        if (!shared->owner) return;
     }
 }
 
