@@ -108,6 +108,12 @@ def write_textures(out):
         if i >= 5:
             tile = Image.blend(tile, Image.new("RGBA", (512, 512), (255, 255, 255, 255)), 0.25)
         util.save_png("%s/res/hd/Texture%d.png" % (out, i), tile)
+    # The loading screen's textured shape: faint diagonal stripes that tile both ways (the
+    # shape's vertex colours give the blue).
+    img = Image.new("RGBA", (256, 256))
+    img.putdata([(255, 255, 255, 255) if (x + y) % 64 < 12 else (228, 228, 228, 255)
+                 for y in range(256) for x in range(256)])
+    util.save_png(out + "/res/hd/LoadingTile.png", img)
 
 
 def write_font(out):

@@ -16,11 +16,28 @@ def camera(gw):
                        activeCamera=True, restrictToGameWorld=False))
 
 
+def loading_shape():
+    """The full-screen backdrop of the loading screen: two triangles of a tiled texture,
+    lighter blue at the top. Points are relative to the centre, y down, as the editor writes
+    them; each triangle is counter-clockwise there."""
+    top, bottom = util.color(40, 78, 170), util.color(12, 18, 50)
+    hw, hh = W / 2, H / 2
+
+    def vertex(x, y):
+        return {"point": util.pt(x, y), "color": top if y < 0 else bottom, "alpha": 255.0, "uv": util.pt(0, 0)}
+    corners = [(-hw, -hh), (hw, -hh), (hw, hh), (-hw, hh)]
+    return Node("LHTexturedShape", "UntitledTexturedShape", at=(W / 2, H / 2), size=(W, H),
+                tileTexture=True, tileScale=util.size(1, 1), relativeImagePath="res/LoadingTile.png",
+                points=[{"point": util.pt(x, y)} for x, y in corners],
+                triangles=[vertex(x, y) for x, y in ((-hw, -hh), (hw, hh), (-hw, hh),
+                                                     (-hw, -hh), (hw, -hh), (hw, hh))])
+
+
 def loading(out):
     level.begin("res/Loading.lhplist")
     gw, ui = roots()
     back = Node("LHBackUINode", "BackUI", at=(0, 0), size=(W, H), anchor=(0, 0))
-    shape = sprite("UntitledTexturedShape", "MPBG2", at=(W / 2, H / 2))
+    shape = loading_shape()
     level.write_scene(out, "res/Loading.lhplist", [back, gw, ui, shape])
 
 

@@ -31,6 +31,7 @@
 #include "game/levels/LHScene.h"
 #include "game/levels/LHSprite.h"
 #include "game/levels/LHUtils.h"
+#include "game/levels/nodes/LHShape.h"
 #include "game/run/CarObject.h"
 
 namespace {
@@ -699,6 +700,11 @@ void ContentValidator::checkLevelTree(const std::string& file, const std::vector
         if (std::find(types.begin(), types.end(), type) == types.end())
             problem(file, describe(d) + " has an unknown \"nodeType\" " + quote(type));
         if (type == "LHSprite") checkSprite(file, d);
+        if (type == "LHTexturedShape" && d->hasKey("relativeImagePath")) {
+            const std::string image = LHShape::texturePath(d->stringForKey("relativeImagePath"), "hd");
+            if (!eng::TextureCache::getInstance()->addImage(image))
+                problem(file, describe(d) + " names the texture " + image + ", which cannot be loaded");
+        }
         if (type == "LHAsset" && !d->stringForKey("assetFile").empty() &&
             !scratch_->assetInfoForFile(d->stringForKey("assetFile")))
             problem(file, describe(d) + " names the asset " + quote(d->stringForKey("assetFile")) +
@@ -709,6 +715,15 @@ void ContentValidator::checkLevelTree(const std::string& file, const std::vector
                 problem(file, describe(d) + " has a traced body without \"fixtureUUID\"");
         }
         checkTaggedNode(file, tree, i);
+        // Cameras and parallaxes look their node up by uuid while the level runs; one that
+        // is not in the file is never found, and the view or the layers stand still.
+        const std::string& followed = d->stringForKey("followedNodeUUID");
+        if ((type == "LHCamera" || type == "LHParallax") && !followed.empty()) {
+            bool found = false;
+            for (const TreeNode& t : tree) found = found || t.dict->stringForKey("uuid") == followed;
+            if (!found)
+                problem(file, describe(d) + " follows the uuid " + quote(followed) + ", which no node of the file has");
+        }
         // Frame animations switch the sprite to frames of its own sheet.
         LHArray* animations = type == "LHSprite" ? d->arrayForKey("animations") : nullptr;
         for (size_t a = 0; animations && a < animations->count(); ++a) {

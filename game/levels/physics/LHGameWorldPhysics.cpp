@@ -10,10 +10,15 @@
 #include "game/levels/physics/LHBodyShape.h"
 #include "game/levels/physics/LHBox2dCollisionHandling.h"
 #include "game/levels/physics/LHBox2dWorld.h"
+#include "game/levels/physics/LHStepForce.h"
 
 LHGameWorldPhysics::LHGameWorldPhysics(LHGameWorldNode* node) : node_(node) {}
 
 LHGameWorldPhysics::~LHGameWorldPhysics() {
+    for (LHStepForce* f : stepForces_) {
+        if (f) f->physics_ = nullptr;
+    }
+    stepForces_.clear();
     beginCount_ = endCount_ = 0;
     collisions_.reset();
     world_.reset();
@@ -78,12 +83,44 @@ void LHGameWorldPhysics::step(float dt) {
     while (remaining > 0.0f && count < maxSteps) {
         ++count;
         const float h = nextSubStep(remaining, fixed, minimum);
+        applyStepForces(h);
         world_->Step(h, node_->getVelocityIterations(), node_->getPositionIterations());
         world_->flushDeferred();
         afterStep(h);
     }
     world_->ClearForces();
     stepScene_ = nullptr;
+}
+
+void LHGameWorldPhysics::addStepForce(LHStepForce* force) {
+    if (!force || force->physics_ == this) return;
+    if (force->physics_) force->physics_->removeStepForce(force);
+    force->physics_ = this;
+    stepForces_.push_back(force);
+}
+
+void LHGameWorldPhysics::removeStepForce(LHStepForce* force) {
+    if (!force || force->physics_ != this) return;
+    force->physics_ = nullptr;
+    auto it = std::find(stepForces_.begin(), stepForces_.end(), force);
+    if (it == stepForces_.end()) return;
+    if (applyingForces_) {
+        *it = nullptr;
+    } else {
+        stepForces_.erase(it);
+    }
+}
+
+void LHGameWorldPhysics::applyStepForces(float h) {
+    if (!world_ || applyingForces_) return;
+    applyingForces_ = true;
+    // Forces attached meanwhile wait for the next sub-step.
+    const size_t count = stepForces_.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (LHStepForce* f = stepForces_[i]) f->applyStepForces(world_.get(), h);
+    }
+    applyingForces_ = false;
+    stepForces_.erase(std::remove(stepForces_.begin(), stepForces_.end(), nullptr), stepForces_.end());
 }
 
 void LHGameWorldPhysics::schedulePreSolveContact(LHContactInfo& info) {

@@ -16,6 +16,7 @@ class LHBox2dCollisionHandling;
 class LHBox2dWorld;
 class LHGameWorldNode;
 class LHScene;
+class LHStepForce;
 
 class LHGameWorldPhysics {
 public:
@@ -31,8 +32,14 @@ public:
     b2Vec2 getGravity() const { return gravity_; }
     void setGravity(const b2Vec2& g);
 
-    // Fixed sub-steps of the node's step settings; contacts are delivered after each.
+    // Fixed sub-steps of the node's step settings; the step forces push before each and
+    // contacts are delivered after each.
     void step(float dt);
+    // Not owned; each is told when the physics goes first. Safe to call from a force.
+    void addStepForce(LHStepForce* force);
+    void removeStepForce(LHStepForce* force);
+    // Runs every attached force for a sub-step of h seconds (step() calls it).
+    void applyStepForces(float h);
     // The lengths of the sub-steps step(dt) takes with these settings (tests, benchmark).
     static std::vector<float> subSteps(float dt, float fixedStep, float minimumStep, int maxSteps);
 
@@ -67,4 +74,7 @@ private:
     LHContactInfo dispatch_;
     std::vector<eng::RefPtr<LHBodyShape>> boundaries_;
     bool dispatching_ = false;
+    // Removed entries are nulled while the forces run, then dropped.
+    std::vector<LHStepForce*> stepForces_;
+    bool applyingForces_ = false;
 };
