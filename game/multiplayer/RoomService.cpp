@@ -172,8 +172,10 @@ private:
         address.port = configuration_.relayPort;
         relay_ = enet_host_connect(host_, &address, RelayProtocol::kChannelCount, 0);
         if (!relay_) return fail();
-        // A relay that goes away is given up on within a few seconds.
+        // A relay that goes away is given up on within a few seconds; pings five times a
+        // second keep "last heard" fresh even when no game traffic comes back.
         enet_peer_timeout(relay_, 0, 2000, 4000);
+        enet_peer_ping_interval(relay_, 200);
         link_ = Link::Connecting;
         connectStartMs_ = nowMs();
     }
