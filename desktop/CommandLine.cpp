@@ -114,11 +114,7 @@ const std::vector<Flag>& flags() {
              c.stats = true;
              return true;
          }},
-<<<<<<< ours
-        {"--start", "SCENE", "skip the loading scenes and start there (run, garage, upgrade) or a quick-match search (race)", [](CommandLine& c, const std::string& v) {
-=======
         {"--start", "SCENE", "skip the loading scenes and start there: a run (run), the garage (garage), the upgrade scene (upgrade) or a quick-match search (race)", [](CommandLine& c, const std::string& v) {
->>>>>>> theirs
              c.startScene = v;
              for (const AppDelegate::StartScene& scene : AppDelegate::startScenes())
                  if (v == scene.name) return true;
