@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "game/app/AppDelegate.h"
+#include "game/garage/ProgressKeyText.h"
 #include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "platform/HostActivity.h"
+#include "platform/PlayServicesPlugin.h"
+#include "relay/RelayProtocol.h"
 
 namespace {
 
@@ -61,6 +65,15 @@ const std::vector<Flag>& flags() {
              c.ads = v;
              return HostActivity::parseAdOutcome(v, outcome);
          }},
+        {"--relay", "HOST:PORT", "the room relay multiplayer searches go to (default 127.0.0.1:7346)",
+         [](CommandLine& c, const std::string& v) {
+             std::string host;
+             uint16_t port = 0;
+             if (!RelayProtocol::parseAddress(v, host, port)) return false;
+             c.relay = v;
+             PlayServicesPlugin::getInstance()->setRelayAddress(host, port);
+             return true;
+         }},
         {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer",
          [](CommandLine& c, const std::string& v) {
              c.scenePath = v;
@@ -99,6 +112,31 @@ const std::vector<Flag>& flags() {
         {"--stats", nullptr, "print frames and draw calls on exit", [](CommandLine& c, const std::string&) {
              c.stats = true;
              return true;
+         }},
+        {"--start", "SCENE", "skip the loading scenes and start a run (run)", [](CommandLine& c, const std::string& v) {
+             c.startScene = v;
+             for (const AppDelegate::StartScene& scene : AppDelegate::startScenes())
+                 if (v == scene.name) return true;
+             return false;
+         }},
+        {"--set", "KEY=VALUE", "store a progress value before the launch (repeatable)",
+         [](CommandLine& c, const std::string& v) {
+             const size_t eq = v.find('=');
+             if (eq == std::string::npos || eq == 0) return false;
+             c.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+             return true;
+         }},
+        {"--input", "FILE", "play scripted input from FILE", [](CommandLine& c, const std::string& v) {
+             c.inputFile = v;
+             return !v.empty();
+         }},
+        {"--record", "FILE", "write the live input to FILE in the --input format", [](CommandLine& c, const std::string& v) {
+             c.recordFile = v;
+             return !v.empty();
+         }},
+        {"--report", "FILE", "write a JSON report of the launch to FILE at exit", [](CommandLine& c, const std::string& v) {
+             c.reportFile = v;
+             return !v.empty();
          }},
         {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
              c.help = true;
@@ -146,6 +184,12 @@ bool CommandLine::parse(const std::vector<std::string>& args) {
         }
         if (!flag->apply(*this, value)) {
             error_ = std::string("bad value '") + value + "' for " + flag->name;
+            return false;
+        }
+        std::string why;
+        if (std::string(flag->name) == "--set" &&
+            !ProgressKeyText::check(settings.back().first, settings.back().second, why)) {
+            error_ = "--set " + value + ": " + why;
             return false;
         }
     }

@@ -20,11 +20,17 @@ public:
     bool physicsDebug = false;  // --physics-debug: the viewer outlines every fixture
     std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
     bool validate = false;  // --validate: check the game data, print its problems and exit
+    std::string relay;       // --relay HOST:PORT: where multiplayer searches go; empty: the default
     std::string ads = "watched";  // what the host's rewarded videos do: watched|skipped|failed|none
     std::string screenshot;  // --screenshot: write the last frame here as PNG
     int width = 0;           // --size: window (headless: surface) size; 0: the default
     int height = 0;
     bool stats = false;      // --stats: one line with frames and draw calls on exit
+    std::string startScene;  // --start: skip the loading scenes and start here ("run")
+    std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, in order
+    std::string inputFile;   // --input: scripted input
+    std::string recordFile;  // --record: write the live input here
+    std::string reportFile;  // --report: the launch's JSON report at exit
 
     explicit CommandLine(std::string defaultDataDir) : dataDir(std::move(defaultDataDir)) {}
 
