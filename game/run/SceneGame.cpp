@@ -942,6 +942,13 @@ void SceneGame::update4Sec(float) {
 }
 
 void SceneGame::spawnPolice() {
+    // A police car moves from its asset into the game world as it starts: the empty assets go.
+    eng::Node* world = getGameWorldNode();
+    std::vector<eng::Node*> empty;
+    for (eng::Node* child : world->getChildren())
+        if (child->getName() == "police" && child->getChildrenCount() == 0 && protocol(child) && protocol(child)->isAsset())
+            empty.push_back(child);
+    for (eng::Node* asset : empty) asset->removeFromParent();
     if (stats_.policeCount < 0) stats_.policeCount = 0;
     if (stats_.policeCount < stats_.policeMax) {
         if (sirenSoundId < 0) sirenSoundId = SonoAudioEngine::getInstance()->playEffect("sounds/police.caf", true, 0.11f);
