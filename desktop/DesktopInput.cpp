@@ -8,6 +8,7 @@
 #include "engine/events/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Director.h"
+#include "game/popups/FocusNavigator.h"
 
 namespace {
 
@@ -84,9 +85,12 @@ void DesktopInput::apply(const InputEvent& event, eng::Application* app) {
             dispatchTouch(event.phase, event.id, eng::Vec2(quantize(event.x), quantize(event.y)));
             break;
         case InputEvent::Kind::Key:
+            // On menu screens the arrows and Enter move and press the focus instead.
+            if (FocusNavigator::getInstance()->consumeKey(event.name, event.phase == InputEvent::Phase::Down)) break;
             if (controlForKey(event.name, control)) hold(control, "key:" + event.name, event.phase == InputEvent::Phase::Down);
             break;
         case InputEvent::Kind::Pad:
+            if (FocusNavigator::getInstance()->consumeButton(event.name, event.phase == InputEvent::Phase::Down)) break;
             if (controlForButton(event.name, control)) hold(control, "pad:" + event.name, event.phase == InputEvent::Phase::Down);
             break;
         case InputEvent::Kind::Axis:

@@ -6,6 +6,8 @@
 #include "engine/scene/View.h"
 #include "game/app/Loading.h"
 #include "game/app/ScenePauseHook.h"
+#include "game/garage/SceneCar.h"
+#include "game/garage/SceneUpgrade.h"
 #include "game/run/SceneGame.h"
 #include "platform/PushService.h"
 
@@ -35,6 +37,8 @@ std::string AppDelegate::startScene_;
 const std::vector<AppDelegate::StartScene>& AppDelegate::startScenes() {
     static const std::vector<StartScene> scenes = {
         {"run", [] { return static_cast<eng::Scene*>(SceneGame::createScene()); }},
+        {"garage", [] { return static_cast<eng::Scene*>(SceneCar::createScene()); }},
+        {"upgrade", [] { return static_cast<eng::Scene*>(SceneUpgrade::createScene()); }},
     };
     return scenes;
 }

@@ -10,6 +10,7 @@
 #include "game/app/TransitionOverlay.h"
 #include "game/app/iosFunctions.h"
 #include "game/garage/PlayerProgress.h"
+#include "game/garage/SceneCar.h"
 #include "game/run/SceneGame.h"
 
 Loading2* Loading2::createScene() {
@@ -54,8 +55,8 @@ void Loading2::replaceScene() {
         PlayerProgress::setGarageEntries(0);
     }
     PlayerProgress::setLaunchCount(launches + 1);
-    // Until the garage exists a returning player starts a run too.
-    (void)goesToGarage(PlayerProgress::missionLevel());
-    eng::Scene* next = SceneGame::createScene();
+    eng::Scene* next = nullptr;
+    if (goesToGarage(PlayerProgress::missionLevel())) next = SceneCar::createScene();
+    else next = SceneGame::createScene();
     if (next) eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next, eng::Color3B(0, 0, 0)));
 }

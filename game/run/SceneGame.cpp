@@ -31,6 +31,7 @@
 #include "game/app/iosFunctions.h"
 #include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
+#include "game/garage/SceneCar.h"
 #include "game/levels/LHAnimation.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHNodeAnimationProtocol.h"
@@ -541,8 +542,8 @@ void SceneGame::replaceScene() {
 }
 
 void SceneGame::replaceScene2() {
-    // Until the garage exists the way back leads into a new run.
-    replaceScene();
+    if (SceneCar* next = SceneCar::createScene())
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next, eng::Color3B(0, 0, 0)));
 }
 
 void SceneGame::leaveThroughOverlay(bool toGarage) {
