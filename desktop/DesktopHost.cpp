@@ -23,6 +23,8 @@
 #include "game/garage/PlayerProgress.h"
 #include "game/garage/ProgressKeyText.h"
 #include "game/garage/DataShared.h"
+#include "game/multiplayer/GCBridge.h"
+#include "game/multiplayer/StateManager.h"
 #include "platform/HostActivity.h"
 
 int DesktopHost::run() {
@@ -153,7 +155,9 @@ int DesktopHost::run() {
             // Keep the pixels of the last frame (every frame when there is no last one).
             const bool last = options_.frames >= 0 && frame + 1 == options_.frames;
             window.present(screenshot && (last || options_.frames < 0));
-            window.waitForNextFrame(director->getAnimationInterval());
+            // A search or a match counts frames as time, so even a headless run takes them in
+            // real time then.
+            window.waitForNextFrame(director->getAnimationInterval(), GCBridge::needsRealTimePacing());
             if (frameClock) activity->advanceFrameClock(frameTime);
         }
         if (screenshot && !window.writeScreenshot(options_.screenshot)) status = 1;
@@ -174,6 +178,7 @@ int DesktopHost::run() {
     // Other threads first (their reports would go nowhere), then the audio device.
     eng::HttpClient::destroyInstance();
     HostActivity::destroyInstance();
+    if (GameServices* services = StateManager::GetGameServices()) services->RealTimeMultiplayer().stop();
     eng::AudioEngine::end();
     return status;
 }

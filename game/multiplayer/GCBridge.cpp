@@ -3,6 +3,7 @@
 #include "engine/base/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
+#include "game/app/LaunchReport.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/multiplayer/RoomMessage.h"
 #include "game/multiplayer/StateManager.h"
@@ -39,6 +40,15 @@ GCBridge::GCBridge() {
     StateManager::setCallback([](AuthOperation, AuthStatus) {});
     StateManager::Init(PlayServicesPlugin::getInstance()->getPlatformConfiguration());
     services_ = StateManager::GetGameServices();
+    LaunchReport::getInstance()->setProvider("match", [this] {
+        const Summary s = getSummary();
+        return ReportObject()
+            .add("state", stateName(s.state))
+            .add("isHost", s.isHost)
+            .add("player", s.player)
+            .add("opponent", s.opponent)
+            .add("map", s.map);
+    });
 }
 
 const char* GCBridge::stateName(State state) {

@@ -287,10 +287,15 @@ RoomService::RoomService(const PlatformConfiguration& configuration, RelayProtoc
 
 RoomService::~RoomService() {
     shared_->owner = nullptr;
-    post(Command(Command::Stop));
-    thread_.join();
+    stop();
     for (int fd : shared_->wake)
         if (fd >= 0) ::close(fd);
+}
+
+void RoomService::stop() {
+    if (!thread_.joinable()) return;
+    post(Command(Command::Stop));
+    thread_.join();
 }
 
 void RoomService::post(Command command) {

@@ -51,6 +51,9 @@ public:
                              const std::vector<uint8_t>& data);
     void sendUnreliableMessageToOthers(const RealTimeRoom& room, const std::vector<uint8_t>& data);
 
+    // Leaves the relay and ends the network thread for good (at exit); idempotent.
+    void stop();
+
     const RelayProtocol::Player& self() const { return self_; }
     // How long ago the relay was last heard from, milliseconds (any traffic, ENet's pings too).
     uint32_t millisSinceRelayHeard() const;
