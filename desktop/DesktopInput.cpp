@@ -8,7 +8,6 @@
 #include "engine/events/Touch.h"
 #include "engine/platform/Application.h"
 #include "engine/scene/Director.h"
-#include "game/popups/FocusNavigator.h"
 
 namespace {
 
@@ -86,11 +85,11 @@ void DesktopInput::apply(const InputEvent& event, eng::Application* app) {
             break;
         case InputEvent::Kind::Key:
             // On menu screens the arrows and Enter move and press the focus instead.
-            if (FocusNavigator::getInstance()->consumeKey(event.name, event.phase == InputEvent::Phase::Down)) break;
+            if (navigation_ && navigation_(event)) break;
             if (controlForKey(event.name, control)) hold(control, "key:" + event.name, event.phase == InputEvent::Phase::Down);
             break;
         case InputEvent::Kind::Pad:
-            if (FocusNavigator::getInstance()->consumeButton(event.name, event.phase == InputEvent::Phase::Down)) break;
+            if (navigation_ && navigation_(event)) break;
             if (controlForButton(event.name, control)) hold(control, "pad:" + event.name, event.phase == InputEvent::Phase::Down);
             break;
         case InputEvent::Kind::Axis:

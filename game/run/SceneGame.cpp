@@ -1136,10 +1136,13 @@ void SceneGame::didBeginContact(LHContactInfo* info) {
             stats_.deathCause = 1;
         } else {
             if (impulse < kCrashImpulse) return;
-            if (hasTag(y, "CUNT1")) stats_.deathCause = 2;
-            else if (hasTag(y, "CUNT4")) stats_.deathCause = 3;
-            else if (hasTag(y, "TILE")) stats_.deathCause = 4;
-            else if (hasTag(y, "GLASS1") || hasTag(y, "GLASS2")) stats_.deathCause = 5;
+            // Obstacle kinds and the death cause they record; other obstacles leave it as it was.
+            static const std::pair<const char*, int> kCauses[] = {{"CUNT1", 2}, {"CUNT4", 3}, {"TILE", 4}, {"GLASS1", 5}, {"GLASS2", 5}};
+            for (const auto& cause : kCauses)
+                if (hasTag(y, cause.first)) {
+                    stats_.deathCause = cause.second;
+                    break;
+                }
         }
         // The world must not change while the rest of this step's contacts are delivered:
         // the crash (and the loop's run at dt 0 that comes with it) waits for the next frame.
