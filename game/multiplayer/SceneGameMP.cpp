@@ -42,6 +42,7 @@
 #include "game/run/CarObject.h"
 #include "game/run/GameNodeClasses.h"
 #include "game/run/ObjectBG.h"
+#include "game/run/SceneNodes.h"
 #include "platform/Analytics.h"
 #include "platform/PlayServicesPlugin.h"
 
@@ -56,66 +57,13 @@ const eng::Color3B kBannerBlue(42, 88, 206);
 const eng::Color4B kWhite4(255, 255, 255, 255);
 const eng::Color4B kBlack4(0, 0, 0, 255);
 
-std::string format(const char* pattern, int n) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
-std::string text(const std::string& key) { return DataShared::getInstance()->getTextName(key); }
-
-eng::Sprite* frameSprite(const std::string& frame) {
-    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : eng::Sprite::create();
-}
-
-eng::Label* ttf(const std::string& content, float size) {
-    eng::Label* label = eng::Label::createWithTTF(content, DataShared::getInstance()->fontFile, size);
-    return label ? label : eng::Label::create();
-}
+using N = SceneNodes;
 
 eng::Label* outlined(const std::string& content, float size) {
-    eng::Label* label = ttf(content, size);
+    eng::Label* label = N::ttf(content, size);
     label->setTextColor(kWhite4);
     label->enableOutline(kBlack4, 3);
     return label;
-}
-
-eng::ui::Button* frameButton(const std::string& frame) {
-    eng::ui::Button* button = eng::ui::Button::create(frame, "", "", eng::ui::TextureResType::PLIST);
-    return button ? button : eng::ui::Button::create();
-}
-
-LHNodeProtocol* protocol(eng::Node* node) { return node ? LHNodeProtocol::LHGetNodeProtocol(node) : nullptr; }
-
-bool hasTag(eng::Node* node, const char* tag) {
-    LHNodeProtocol* p = protocol(node);
-    return p && p->containsTag(tag);
-}
-
-eng::Node* childNamed(eng::Node* node, const std::string& name) {
-    LHNodeProtocol* p = protocol(node);
-    return p ? p->getChildNodeWithName(name) : nullptr;
-}
-
-bool pairOf(LHContactInfo* info, const char* x, const char* y, eng::Node*& withX, eng::Node*& withY) {
-    if (hasTag(info->nodeA, x) && hasTag(info->nodeB, y)) {
-        withX = info->nodeA;
-        withY = info->nodeB;
-        return true;
-    }
-    if (hasTag(info->nodeB, x) && hasTag(info->nodeA, y)) {
-        withX = info->nodeB;
-        withY = info->nodeA;
-        return true;
-    }
-    return false;
-}
-
-b2Body* bodyOf(eng::Node* node) { return node ? LHPhysicsProtocol::LHGetBox2dBody(node) : nullptr; }
-
-void disable(LHContactInfo* info) {
-    if (info->contact) info->contact->SetEnabled(false);
 }
 
 // The frames prefix1 … prefixN at `delay` each, looping; null when none is in the cache.
@@ -129,7 +77,7 @@ eng::Action* loopFrames(const std::string& prefix, int first, int last, float de
 }
 
 eng::Sprite* loadingWire() {
-    eng::Sprite* wire = frameSprite("LoadingWir-7");
+    eng::Sprite* wire = N::frameSprite("LoadingWir-7");
     if (eng::Action* loop = loopFrames("LoadingWir-", 7, 1, 0.1f)) wire->runAction(loop);
     return wire;
 }
@@ -184,7 +132,7 @@ bool SceneGameMP::initWithContentOfFile(const std::string& path) {
     getUINode()->setContentSize(size);
     getGameWorldNode()->setContentSize(size);
 
-    eng::ui::Button* quit = frameButton("new-gui-export-5_0002_Layer-8");
+    eng::ui::Button* quit = N::frameButton("new-gui-export-5_0002_Layer-8");
     const eng::Size q = quit->getContentSize();
     quit->setPosition(eng::Vec2(W - q.width / 1.3f, H - q.height * 2.9f));
     quit->addTouchEventListener([this](eng::Ref*, eng::ui::TouchEventType type) { pauseUI(type); });
@@ -200,7 +148,7 @@ bool SceneGameMP::initWithContentOfFile(const std::string& path) {
     Analytics::getInstance()->setScreenName("Game_MP", "SceneGameMP");
     SonoAudioEngine::getInstance()->playMusic("GamePlay MP", true, 1.0f);
 
-    timerHost = childNamed(getUINode(), "TextureBW");
+    timerHost = N::childNamed(getUINode(), "TextureBW");
     if (!timerHost) {
         // The countdown only needs a node to run its timer on.
         timerHost = eng::Node::create();
@@ -211,10 +159,10 @@ bool SceneGameMP::initWithContentOfFile(const std::string& path) {
 
     buildHud();
     countdown = 3;
-    arrow = frameSprite("p2Arrow");
+    arrow = N::frameSprite("p2Arrow");
     arrow->setPosition(W / 2.0f, H / 2.0f);
     getUINode()->addChild(arrow, 6);
-    countdownSprite = frameSprite("text-3");
+    countdownSprite = N::frameSprite("text-3");
     countdownSprite->setPosition(W / 2.0f, H / 1.5f);
     fadeInLater(countdownSprite, 0.3f, 0.4f);
     getUINode()->addChild(countdownSprite, 8);
@@ -224,7 +172,7 @@ bool SceneGameMP::initWithContentOfFile(const std::string& path) {
 
 bool SceneGameMP::loadMap() {
     map_ = PlayerProgress::multiplayerMap();
-    const std::string file = format("MapMP%iA.lhasset", map_);
+    const std::string file = N::format("MapMP%iA.lhasset", map_);
     mapAsset = LHAsset::createWithName("car", file, getGameWorldNode());
     if (!mapAsset) {
         eng::logTagged(kTag, "race map %s does not load", file.c_str());
@@ -233,7 +181,7 @@ bool SceneGameMP::loadMap() {
     mapAsset->setPosition(0.0f, 0.0f);
     mapAsset->setLocalZOrder(50);
     raceMode = RaceProgress::modeForMap(map_);
-    if (eng::Node* back = childNamed(mapAsset, "Back")) {
+    if (eng::Node* back = N::childNamed(mapAsset, "Back")) {
         eng::RefPtr<eng::Node> keep(back);
         const eng::Vec2 at = getGameWorldNode()->convertToNodeSpace(back->getParent()->convertToWorldSpace(back->getPosition()));
         back->removeFromParentAndCleanup(false);
@@ -247,7 +195,7 @@ void SceneGameMP::buildVersusScreen() {
     const eng::Size size = winSize();
     const float W = size.width, H = size.height;
     GCBridge* b = bridge();
-    eng::Sprite* backdrop = frameSprite("MPBG");
+    eng::Sprite* backdrop = N::frameSprite("MPBG");
     const eng::Size bs = backdrop->getContentSize();
     backdrop->setPosition(W / 2.0f, H / 2.0f);
     if (bs.width > 0 && bs.height > 0) backdrop->setScale(W / bs.width, H / bs.height);
@@ -258,13 +206,13 @@ void SceneGameMP::buildVersusScreen() {
         eng::Vec2 at;
     };
     std::vector<Piece> pieces;
-    eng::Sprite* vs = frameSprite("vs");
+    eng::Sprite* vs = N::frameSprite("vs");
     pieces.push_back({vs, {W / 2.0f, H / 2.0f}});
-    eng::Sprite* p1 = frameSprite("PPP1");
-    p1->addChild(frameSprite(format("Char_%i", std::max(1, myCh))));
+    eng::Sprite* p1 = N::frameSprite("PPP1");
+    p1->addChild(N::frameSprite(N::format("Char_%i", std::max(1, myCh))));
     pieces.push_back({p1, {W / 4.0f, H / 2.0f}});
-    eng::Sprite* p2 = frameSprite("PPP2");
-    p2->addChild(frameSprite(format("Char_%i", std::max(1, b->getPlayer2Ch()))));
+    eng::Sprite* p2 = N::frameSprite("PPP2");
+    p2->addChild(N::frameSprite(N::format("Char_%i", std::max(1, b->getPlayer2Ch()))));
     pieces.push_back({p2, {W * 0.75f, H / 2.0f}});
     eng::Label* n1 = outlined(b->getPlayer1Name(), H / 16.0f);
     pieces.push_back({n1, {W / 4.0f, H / 5.0f}});
@@ -289,7 +237,7 @@ void SceneGameMP::buildHud() {
     const int myCar = std::max(1, PlayerProgress::selectedCharacter());
     auto panel = [&](const char* frame, const eng::Vec2& anchor, float x, eng::Label*& count, float coinX, float iconX,
                      int character, const std::string& name) {
-        eng::Sprite* p = frameSprite(frame);
+        eng::Sprite* p = N::frameSprite(frame);
         p->setAnchorPoint(anchor);
         p->setPosition(x, H / 1.05f);
         getUINode()->addChild(p, 7);
@@ -297,10 +245,10 @@ void SceneGameMP::buildHud() {
         count = outlined(racing ? "0/2" : "0", ps.width / 5.0f);
         count->setPosition(ps.width / 2.0f, ownFont ? ps.height / 2.8f : ps.height / 2.5f);
         p->addChild(count);
-        eng::Sprite* coin = frameSprite(racing ? "new-gui-export-4_0000_Layer-35" : "GUI_Coin");
+        eng::Sprite* coin = N::frameSprite(racing ? "new-gui-export-4_0000_Layer-35" : "GUI_Coin");
         coin->setPosition(coinX * ps.width, ps.height / 4.0f);
         p->addChild(coin);
-        eng::Sprite* icon = frameSprite(format("Char_%iS", std::max(1, character)));
+        eng::Sprite* icon = N::frameSprite(N::format("Char_%iS", std::max(1, character)));
         icon->setPosition(iconX * ps.width, ps.height / 4.0f);
         p->addChild(icon);
         eng::Label* label = outlined(name, ps.width * 0.125f);
@@ -314,7 +262,7 @@ void SceneGameMP::buildHud() {
                        b->getPlayer2Ch(), b->getPlayer2Name());
     if (!racing) {
         timeLeft = kCoinSeconds;
-        clockPanel = frameSprite("new-gui-export-2_0008_Layer-31");
+        clockPanel = N::frameSprite("new-gui-export-2_0008_Layer-31");
         const eng::Size cs = clockPanel->getContentSize();
         if (iosFunctions::getInstance()->deviceIphoneX()) {
             clockPanel->setPosition(W / 2.0f, H - cs.height * 1.5f);
@@ -357,7 +305,7 @@ LHSprite* SceneGameMP::placeCar(int n, const std::string& start) {
         n = 1;
     }
     eng::Node* world = getGameWorldNode();
-    LHAsset* asset = LHAsset::createWithName("car", format("Car-%i.lhasset", n), world);
+    LHAsset* asset = LHAsset::createWithName("car", N::format("Car-%i.lhasset", n), world);
     auto* sprite = asset ? dynamic_cast<LHSprite*>(asset->getChildNodeWithName("MainCar")) : nullptr;
     if (!sprite) {
         eng::logTagged(kTag, "Car-%d has no MainCar sprite", n);
@@ -368,7 +316,7 @@ LHSprite* SceneGameMP::placeCar(int n, const std::string& start) {
     sprite->removeFromParentAndCleanup(false);
     world->addChild(sprite);
     asset->removeFromParent();
-    if (eng::Node* at = childNamed(world, start)) {
+    if (eng::Node* at = N::childNamed(world, start)) {
         sprite->setPosition(world->convertToNodeSpace(at->getParent()->convertToWorldSpace(at->getPosition())));
         sprite->setRotation(at->getRotation());
     } else {
@@ -392,10 +340,10 @@ void SceneGameMP::placeCars() {
         remoteCar->setTypeOfCar(theirs, other);
         remoteCar->setSkinEffect(b->getPlayer2Skin(), b->getPlayer2Eff());
         const eng::Size cs = other->getContentSize();
-        eng::Label* name = ttf(b->getPlayer2Name(), cs.width * 0.5f);
+        eng::Label* name = N::ttf(b->getPlayer2Name(), cs.width * 0.5f);
         name->setPosition(cs.width / 2.0f, cs.height / 2.0f + cs.height / 1.4f);
         other->addChild(name);
-        eng::Label* level = ttf(text("CarLevel") + format(" %i", b->getPlayer2Level()), cs.width / 1.3f);
+        eng::Label* level = N::ttf(N::text("CarLevel") + N::format(" %i", b->getPlayer2Level()), cs.width / 1.3f);
         level->setTextColor(eng::Color4B(kLevelGreen.r, kLevelGreen.g, kLevelGreen.b, 255));
         level->enableShadow(kBlack4, eng::Size(2.0f, -2.0f));
         level->setPosition(cs.width / 2.0f, cs.height / 2.0f + cs.height * 1.2f);
@@ -406,11 +354,11 @@ void SceneGameMP::placeCars() {
     const int skin = std::max(0, PlayerProgress::selectedSkin(myCarNumber));
     Analytics::getInstance()->logEvent(
         "multi_player_game_started",
-        {{"car_selected", format("car_%i", myCarNumber)}, {"car_skin", format("skin_%i", skin)},
-         {"car_level", format("level_%i", PlayerProgress::carLevel(myCarNumber, skin + 1) + 1)},
-         {"burnout_id", format("burnout_%i", PlayerProgress::selectedEffect())},
-         {"lang_id", format("lang_%i", DataShared::getInstance()->languageId)},
-         {"character_id", format("character_%i", PlayerProgress::selectedCharacter())}});
+        {{"car_selected", N::format("car_%i", myCarNumber)}, {"car_skin", N::format("skin_%i", skin)},
+         {"car_level", N::format("level_%i", PlayerProgress::carLevel(myCarNumber, skin + 1) + 1)},
+         {"burnout_id", N::format("burnout_%i", PlayerProgress::selectedEffect())},
+         {"lang_id", N::format("lang_%i", DataShared::getInstance()->languageId)},
+         {"character_id", N::format("character_%i", PlayerProgress::selectedCharacter())}});
     auto* world = dynamic_cast<LHGameWorldNode*>(getGameWorldNode());
     if (localCar && world) {
         camera = CameraObject::create(world, localCar->getCarSprite());
@@ -498,7 +446,7 @@ void SceneGameMP::countdownScheduler() {
     if (countdown > 0) {
         --countdown;
         SonoAudioEngine::getInstance()->playEffect("sounds/Text2-R.caf", false, 1.0f);
-        if (countdown > 0) countdownSprite->setSpriteFrame(format("text-%i", countdown));
+        if (countdown > 0) countdownSprite->setSpriteFrame(N::format("text-%i", countdown));
         else countdownSprite->runAction(eng::FadeOut::create(0.2f));
         return;
     }
@@ -506,7 +454,7 @@ void SceneGameMP::countdownScheduler() {
     --timeLeft;
     if (clockLabel) clockLabel->setString(getTimerTextForTime(timeLeft));
     if (timeLeft == 5) {
-        eng::Sprite* clock = frameSprite("clock-1");
+        eng::Sprite* clock = N::frameSprite("clock-1");
         clock->setPosition(W / 2.0f, H - (clockPanel ? clockPanel->getContentSize().height : 0.0f) * 1.1f);
         if (eng::Action* loop = loopFrames("clock-", 1, 7, 0.1f)) clock->runAction(loop);
         clock->runAction(eng::Sequence::create(eng::DelayTime::create(4.6f), eng::RemoveSelf::create()));
@@ -642,7 +590,7 @@ void SceneGameMP::opponentCountChanged(int count) {
         return;
     }
     opponentCount = count;
-    if (opponentCountLabel) opponentCountLabel->setString(format("%i/2", count));
+    if (opponentCountLabel) opponentCountLabel->setString(N::format("%i/2", count));
     if (count >= RaceProgress::kLapsToWin && !raceOver) {
         raceOver = true;
         youLost();
@@ -655,37 +603,37 @@ void SceneGameMP::opponentCountChanged(int count) {
 void SceneGameMP::preSolveContact(LHContactInfo* info) {
     if (!info || !info->nodeA || !info->nodeB) return;
     if (shouldDisableContactBetweenNodes(info->contact, info->nodeA, info->nodeB)) {
-        disable(info);
+        N::disable(info);
         return;
     }
-    if (raceOver || !protocol(info->nodeA) || !protocol(info->nodeB)) return;
+    if (raceOver || !N::protocol(info->nodeA) || !N::protocol(info->nodeB)) return;
     eng::Node *carNode = nullptr, *other = nullptr;
     const eng::Node* mine = localCar ? localCar->getCarSprite() : nullptr;
-    if (raceMode == RaceProgress::Mode::Racing && pairOf(info, "CAR", "CPOINT", carNode, other)) {
-        disable(info);
+    if (raceMode == RaceProgress::Mode::Racing && N::pairOf(info, "CAR", "CPOINT", carNode, other)) {
+        N::disable(info);
         if (carNode == mine) checkpointPassed(other->getName());
         return;
     }
-    if (pairOf(info, "FAN", "COIN", carNode, other) || pairOf(info, "FAN", "COINL", carNode, other)) {
-        disable(info);
+    if (N::pairOf(info, "FAN", "COIN", carNode, other) || N::pairOf(info, "FAN", "COINL", carNode, other)) {
+        N::disable(info);
         return;
     }
-    if (pairOf(info, "CAR", "COIN", carNode, other) || pairOf(info, "CAR", "COINL", carNode, other)) {
-        disable(info);
+    if (N::pairOf(info, "CAR", "COIN", carNode, other) || N::pairOf(info, "CAR", "COINL", carNode, other)) {
+        N::disable(info);
         coinCollect(dynamic_cast<LHSprite*>(other), carNode);
         return;
     }
-    if (pairOf(info, "CAR", "BUTTONDOOR", carNode, other)) {
-        disable(info);
+    if (N::pairOf(info, "CAR", "BUTTONDOOR", carNode, other)) {
+        N::disable(info);
         if (other->getTag() == kPressedButtonTag) return;
         if (auto* button = dynamic_cast<eng::Sprite*>(other)) button->setSpriteFrame("exdliss-3_0017_Layer-46-copy-2");
         other->setTag(kPressedButtonTag);
         SonoAudioEngine::getInstance()->playEffect("sounds/button-on.caf", false, 1.0f);
         for (const char* name : {"DOOR1", "DOOR2"}) {
-            auto* door = dynamic_cast<LHJointNode*>(childNamed(other->getParent(), name));
+            auto* door = dynamic_cast<LHJointNode*>(N::childNamed(other->getParent(), name));
             b2Joint* joint = door ? door->getJoint() : nullptr;
             if (!joint || joint->GetType() != e_prismaticJoint) continue;
-            for (b2Fixture* f = joint->GetBodyB()->GetFixtureList(); f; f = f->GetNext()) f->SetSensor(true);
+            N::makeSensor(joint->GetBodyB());
             static_cast<b2PrismaticJoint*>(joint)->EnableMotor(true);
         }
     }
@@ -699,7 +647,7 @@ void SceneGameMP::checkpointPassed(const std::string& name) {
     case RaceProgress::Pass::Finished: break;
     }
     SonoAudioEngine::getInstance()->playEffect("sounds/Point-R.caf", false, 1.0f);
-    if (myCountLabel) myCountLabel->setString(format("%i/2", progress_.laps()));
+    if (myCountLabel) myCountLabel->setString(N::format("%i/2", progress_.laps()));
     bridge()->setPlayerCoins(progress_.laps());
     if (progress_.laps() >= RaceProgress::kLapsToWin && !raceOver) {
         raceOver = true;
@@ -709,15 +657,14 @@ void SceneGameMP::checkpointPassed(const std::string& name) {
 }
 
 bool SceneGameMP::coinCollect(LHSprite* coin, eng::Node* car) {
-    b2Body* body = bodyOf(coin);
-    b2Fixture* first = body ? body->GetFixtureList() : nullptr;
-    if (!coin || !first || first->IsSensor()) return false;
+    b2Body* body = N::bodyOf(coin);
+    if (!coin || !body || !body->GetFixtureList() || N::isSensor(body)) return false;
     if (eng::ParticleSystem* particles = eng::ParticleSystem::create("data/Coin.plist")) {
         particles->setPosition(coin->getPosition());
         if (coin->getParent()) coin->getParent()->addChild(particles, 60);
         particles->runAction(eng::Sequence::create(eng::DelayTime::create(2.0f), eng::RemoveSelf::create()));
     }
-    for (b2Fixture* f = first; f; f = f->GetNext()) f->SetSensor(true);
+    N::makeSensor(body);
     coin->setOpacity(0);
     coin->runAction(eng::Sequence::create(eng::DelayTime::create(4.0f), eng::RemoveSelf::create()));
     if (!localCar || car != localCar->getCarSprite()) return true;
@@ -729,9 +676,9 @@ bool SceneGameMP::coinCollect(LHSprite* coin, eng::Node* car) {
     combo->setTag(kComboActionTag);
     runAction(combo);
     ++comboCount;
-    labelEffect(format("%ix", comboCount), coin, true, kRed);
+    labelEffect(N::format("%ix", comboCount), coin, true, kRed);
     comboPitch = comboCount == 1 ? 0.5f + 0.1f * static_cast<float>(eng::random(0, 5)) : comboPitch + 0.1f;
-    if (hasTag(coin, "COINL")) {
+    if (N::hasTag(coin, "COINL")) {
         myCount += 10;
         labelEffect("+10", getUINode(), true, kRed);
     } else {
@@ -748,8 +695,8 @@ bool SceneGameMP::coinCollect(LHSprite* coin, eng::Node* car) {
         SonoAudioEngine::getInstance()->playEffect("sounds/newCar.caf", false, 1.0f);
     }
     if (m.label) labelEffect(m.label, getUINode(), true, kGreen);
-    if (wordsOn && m.greatNumber > 0) labelEffect(text(format("Great%i", m.greatNumber)), getUINode(), true, kRed);
-    if (wordsOn && m.textKey) labelEffect(text(m.textKey) + m.suffix, getUINode(), true, kGreen);
+    if (wordsOn && m.greatNumber > 0) labelEffect(N::text(N::format("Great%i", m.greatNumber)), getUINode(), true, kRed);
+    if (wordsOn && m.textKey) labelEffect(N::text(m.textKey) + m.suffix, getUINode(), true, kGreen);
     if (raceMode == RaceProgress::Mode::Coins) {
         if (myCountLabel) myCountLabel->setString(std::to_string(myCount));
         bridge()->setPlayerCoins(myCount);
@@ -762,7 +709,7 @@ void SceneGameMP::labelEffect(const std::string& content, eng::Node* node, bool 
     if (node->getChildByTag(kLabelTag) && color != kBannerBlue) return;
     const int language = DataShared::getInstance()->languageId;
     const bool small = language >= 8 && language <= 11;
-    eng::Label* label = ttf(content, small ? (tinted ? 50.0f : 40.0f) : (tinted ? 80.0f : 70.0f));
+    eng::Label* label = N::ttf(content, small ? (tinted ? 50.0f : 40.0f) : (tinted ? 80.0f : 70.0f));
     if (tinted) label->setTextColor(eng::Color4B(color.r, color.g, color.b, 255));
     label->enableShadow(kBlack4, eng::Size(2.0f, -2.0f));
     label->setTag(kLabelTag);
@@ -797,11 +744,11 @@ void SceneGameMP::resultScreen(bool won) {
     eng::Node* ui = getUINode();
     eng::LayerColor* layer = eng::LayerColor::create(eng::Color4B(0, 52, 113, 178), W, H);
     ui->addChild(layer, 100);
-    eng::Sprite* banner = frameSprite(won ? "new-gui-export-3_0005_Layer-113-copy" : "new-gui-export-3_0006_Layer-12");
+    eng::Sprite* banner = N::frameSprite(won ? "new-gui-export-3_0005_Layer-113-copy" : "new-gui-export-3_0006_Layer-12");
     banner->setPosition(W / 2.0f, H / 1.7f);
     layer->addChild(banner);
     const eng::Size bs = banner->getContentSize();
-    eng::Sprite* plate = frameSprite(won ? "new-gui-export-3_0004_Layer-13" : "new-gui-export-3_0003_Layer-102-copy-4");
+    eng::Sprite* plate = N::frameSprite(won ? "new-gui-export-3_0004_Layer-13" : "new-gui-export-3_0003_Layer-102-copy-4");
     plate->setPosition(bs.width / 2.0f, bs.height / 2.0f);
     banner->addChild(plate);
     const eng::Size ps = plate->getContentSize();
@@ -810,7 +757,7 @@ void SceneGameMP::resultScreen(bool won) {
     eng::Label* name = outlined(bridge()->getPlayer1Name(), ps.width / 6.0f);
     name->setPosition(ps.width / 2.0f, DataShared::getInstance()->fontFlag ? ps.height / 1.9f : ps.height / 1.5f);
     plate->addChild(name);
-    eng::Sprite* icon = frameSprite(format("Char_%iS", std::max(1, PlayerProgress::selectedCharacter())));
+    eng::Sprite* icon = N::frameSprite(N::format("Char_%iS", std::max(1, PlayerProgress::selectedCharacter())));
     icon->setPosition(ps.width + icon->getContentSize().width / 1.8f, ps.height / 2.0f);
     plate->addChild(icon);
     if (won && !isDraw) {
@@ -834,7 +781,7 @@ void SceneGameMP::resultScreen(bool won) {
                               {"new-gui-export-5_0001_Layer-9", W / 1.6f, &SceneGameMP::shareGamePlay},
                               {"new-gui-export-5_0000_Layer-10", W / 1.25f, &SceneGameMP::showLeaderboard}};
     for (const Choice& choice : choices) {
-        eng::ui::Button* button = frameButton(choice.frame);
+        eng::ui::Button* button = N::frameButton(choice.frame);
         button->setPosition(eng::Vec2(choice.x, button->getContentSize().height * 1.2f));
         auto handler = choice.handler;
         button->addTouchEventListener([this, handler](eng::Ref*, eng::ui::TouchEventType type) { (this->*handler)(type); });
@@ -867,11 +814,11 @@ void SceneGameMP::youWon() {
     }
     SonoAudioEngine::getInstance()->playEffect("sounds/newCar.caf", false, 1.0f);
     resultScreen(true);
-    eng::Sprite* coins = frameSprite("new-gui-export-3_0002_Layer-14");
+    eng::Sprite* coins = N::frameSprite("new-gui-export-3_0002_Layer-14");
     coins->setPosition(W / 1.5f, H / 3.0f);
     fadeInLater(coins, 0.0f, 0.5f);
     getUINode()->addChild(coins, 103);
-    eng::Label* pay = ttf(format("+%i", win.coins), W / 13.0f);
+    eng::Label* pay = N::ttf(N::format("+%i", win.coins), W / 13.0f);
     pay->setTextColor(kWhite4);
     pay->enableShadow(kBlack4, eng::Size(2.0f, -2.0f));
     pay->setPosition(coins->getContentSize().width / 2.0f, coins->getContentSize().height / 2.0f);
@@ -889,11 +836,11 @@ void SceneGameMP::openCar(int car, int skin) {
     getUINode()->addChild(layer, 999);
     layer->runAction(eng::Sequence::create(eng::DelayTime::create(0.1f), eng::FadeTo::create(0.3f, 220), eng::DelayTime::create(2.9f),
                                            eng::FadeOut::create(0.3f), nullptr));
-    eng::Sprite* box = frameSprite("luck-1");
+    eng::Sprite* box = N::frameSprite("luck-1");
     box->setPosition(W / 2.0f, H / 2.0f);
     layer->addChild(box);
     eng::Animation* unboxing = eng::Animation::create();
-    for (int i = 1; i <= 19; ++i) unboxing->addSpriteFrameWithName(format("unboxing-%i", i));
+    for (int i = 1; i <= 19; ++i) unboxing->addSpriteFrameWithName(N::format("unboxing-%i", i));
     unboxing->setDelayPerUnit(0.1f);
     if (!unboxing->getFrames().empty()) box->runAction(eng::Animate::create(unboxing));
     box->runAction(eng::Sequence::create(eng::DelayTime::create(2.9f), eng::FadeOut::create(0.3f), nullptr));
@@ -901,7 +848,7 @@ void SceneGameMP::openCar(int car, int skin) {
     RaceRewards::grant({car, skin});
     char frame[32];
     std::snprintf(frame, sizeof frame, "CarS-%i-%i", car, skin);
-    eng::Sprite* carSprite = frameSprite(frame);
+    eng::Sprite* carSprite = N::frameSprite(frame);
     carSprite->setScale(0.5f);
     carSprite->setPosition(W / 2.0f, H / 2.0f);
     carSprite->setOpacity(0);
@@ -935,7 +882,7 @@ void SceneGameMP::pauseUI(eng::ui::TouchEventType type) {
     bridge()->disconnectGame();
     youLost();
     Analytics::getInstance()->logEvent("multi_player_game_quit",
-                                       {{"track_id", format("track%i", map_)},
+                                       {{"track_id", N::format("track%i", map_)},
                                         {"game_type", raceMode == RaceProgress::Mode::Racing ? "racing" : "coins"}});
 }
 
@@ -980,7 +927,7 @@ void SceneGameMP::matchEnded() {
 }
 
 void SceneGameMP::mainMenu() {
-    eng::Device::showMessageBox(text("connER"), text("conConnTnER"));
+    eng::Device::showMessageBox(N::text("connER"), N::text("conConnTnER"));
     leaveToGarage();
 }
 
