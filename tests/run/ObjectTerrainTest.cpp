@@ -1,3 +1,7 @@
+// The terrain stream in a bare run scene on the generated pieces: the first grid and first
+// pieces by mission level and car, the eight rearrangement rules, fresh reloads, long fast drives
+// in every direction, delayed work that must not outlive its piece, content by tag (traffic,
+// power-ups, coins, birds, police), restart, and pieces without data. The car is moved by hand.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,17 +12,16 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/scene/Scheduler.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "game/garage/PlayerProgress.h"
 #include "game/levels/LHAsset.h"
-#include "game/levels/physics/LHBox2dWorld.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
 #include "game/run/GameNodeClasses.h"
 #include "game/run/ObjectFlock.h"
 #include "game/run/ObjectTerrain.h"
-#include "engine/base/Log.h"
-#include "engine/scene/Scheduler.h"
-#include "game/garage/PlayerProgress.h"
 #include "tests/run/RunTestSupport.h"
 
 namespace {
