@@ -1,7 +1,7 @@
 // End to end: a real relay and two headless driftgame processes with scripted driving race
 // a coin map on 127.0.0.1 from the quick match to the decided result, in real time. Each
 // side decides its own result from the two counts, so they must agree: one won and the other
-// lost, or both a draw.
+// lost, or both a draw. A race whose opponent goes away still ends.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +41,22 @@ TEST(RaceEndToEnd, TwoHeadlessGamesRaceACoinMapToOneResult) {
     EXPECT_TRUE(oneWon || bothDraw) << "results " << resultA << " and " << resultB;
     RecordProperty("countA", v(ra, "myCount"));
     RecordProperty("countB", v(rb, "myCount"));
+}
+
+// The opponent goes away in the middle of the race: the race is not frozen, the coin clock
+// still ends it with a result.
+TEST(RaceEndToEnd, AnOpponentThatGoesAwayLeavesARaceThatStillEnds) {
+    TestRelay relay;
+    ASSERT_TRUE(relay.ok());
+    GameProcess a(relay.port(), kRaceFrames, {"--race-map", "7", "--input", script("drive-left.txt")});
+    GameProcess b(relay.port(), 900, {"--race-map", "7", "--input", script("drive-right.txt")});
+    b.finish(120000);
+    a.finish(120000);
+    const std::string ra = a.section("race");
+    ASSERT_FALSE(ra.empty()) << "no race section: the race scene never came";
+    const std::string result = GameProcess::value(ra, "result");
+    EXPECT_TRUE(result == "\"won\"" || result == "\"draw\"" || result == "\"lost\"") << ra;
+    EXPECT_EQ(GameProcess::value(ra, "map"), "7");
 }
 
 }  // namespace
