@@ -299,7 +299,7 @@ int main(int argc, char** argv) {
     std::printf("%6s %12s %7s %10s %10s %10s %14s\n", "rooms", "forwarded/s", "lost", "p50 ms", "p99 ms",
                 "relay CPU", "CPU/100 rooms");
     int held = 0;
-    const int steps[] = {10, 50, 100, 250, 500, 750, 1000, 1250, 1500, 1750, 1900};
+    const int steps[] = {10, 50, 100, 250, 500, 600, 750, 1000, 1250, 1500, 1750, 1900};
     int clients = 0;
     for (int rooms : steps) {
         if (rooms > maxRooms) break;

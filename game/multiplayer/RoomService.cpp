@@ -172,8 +172,10 @@ private:
         address.port = configuration_.relayPort;
         relay_ = enet_host_connect(host_, &address, RelayProtocol::kChannelCount, 0);
         if (!relay_) return fail();
-        // A relay that goes away is given up on within a few seconds.
+        // A relay that goes away is given up on within a few seconds; pings five times a
+        // second keep "last heard" fresh even when no game traffic comes back.
         enet_peer_timeout(relay_, 0, 2000, 4000);
+        enet_peer_ping_interval(relay_, 200);
         link_ = Link::Connecting;
         connectStartMs_ = nowMs();
     }
@@ -312,16 +314,18 @@ void RoomService::post(Command command) {
 void RoomService::deliverLater(Event event) { shared_->push(std::move(event), shared_); }
 
 void RoomService::drain() {
+    // Held here: a listener may destroy this service (and its members) from inside handle().
+    const std::shared_ptr<Shared> shared = shared_;
     std::vector<Event> events;
     {
-        std::lock_guard<std::mutex> lock(shared_->mutex);
-        events.swap(shared_->events);
-        shared_->queuedData = 0;
-        shared_->drainPosted = false;
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        events.swap(shared->events);
+        shared->queuedData = 0;
+        shared->drainPosted = false;
     }
     for (const Event& event : events) {
         handle(event);
-        if (!shared_->owner) return;  // a listener tore the service down
+        if (!shared->owner) return;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -93,7 +94,10 @@ TEST(RelayHardening, JunkGameMessagesAreDroppedAndTheRestArriveInOrder) {
     Room other("junk-c", "junk-d");
     ASSERT_TRUE(other.ok());
     room.a->sendGame(Bytes(5000, 4), true);
-    for (int i = 0; i < 1500 && !room.b->roomClosed; ++i) {
+    // Both ENet time-outs run out first (the sender's, then the relay's): seconds, more on a
+    // busy machine.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+    while (!room.b->roomClosed && std::chrono::steady_clock::now() < until) {
         room.poll(5);
         other.poll(5);
     }
