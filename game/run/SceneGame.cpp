@@ -115,14 +115,14 @@ SceneGame::SceneGame() {
     PlayerProgress::setPoliceOn(true);
     wordsEffectsOn = PlayerProgress::praiseWords();
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
-    LaunchReport::getInstance()->setProvider("run", [this] { return report(); });
 }
 
 SceneGame::~SceneGame() {
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
     stopLoop(sirenSoundId);
     stopLoop(nitroSoundId);
-    LaunchReport::getInstance()->setSnapshot("run", report());
+    // The report keeps the run's last state once the scene is gone.
+    if (reported_) LaunchReport::getInstance()->setSnapshot("run", report());
 }
 
 bool SceneGame::initWithContentOfFile(const std::string& path) {
@@ -196,6 +196,8 @@ bool SceneGame::initWithContentOfFile(const std::string& path) {
     scheduleUpdateWithPriority(-1);  // before the game world steps
     buildHud();
     if (eng::Node* cover = childNamed(getUINode(), "TextureBW")) cover->removeFromParent();
+    reported_ = true;
+    LaunchReport::getInstance()->setProvider("run", [this] { return report(); });
     return true;
 }
 
@@ -224,6 +226,7 @@ bool SceneGame::buildCar() {
     if (skin < 0 || skin > 9) skin = 0;
     const int stored = PlayerProgress::carLevel(n, skin + 1);
     stats_.carLevel = std::max(0, std::min(3, stored)) + 1;
+    Analytics::getInstance()->trackEvent("Game Play", "Car Level", format("Car Level %i", stats_.carLevel), 0);
     analytics("single_player_game_started",
               {{"car_selected", format("car_%i", n)}, {"car_skin", format("skin_%i", skin + 1)},
                {"car_level", format("level_%i", stats_.carLevel)},

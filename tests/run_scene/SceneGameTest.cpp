@@ -404,3 +404,50 @@ TEST_F(SceneGameTest, AWaveSpawnsPoliceThatSlowTimeWhenClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, TheReportDescribesTheRunAndOutlivesItsScene) {
+    EXPECT_EQ(LaunchReport::getInstance()->toJson(0, "").find("\"run\""), std::string::npos) << "no run yet";
+    ASSERT_TRUE(start());
+    untilDriving();
+    frames(20);
+    const RunStats s = scene_->getStats();
+    const std::string live = LaunchReport::getInstance()->toJson(5, "SceneGame");
+    EXPECT_NE(live.find("\"framesDriven\":" + std::to_string(s.framesDriven) + ","), std::string::npos) << live;
+    EXPECT_NE(live.find("\"outcome\":\"running\""), std::string::npos) << live;
+    EXPECT_NE(live.find("\"pieces\":[\""), std::string::npos) << live;
+    EXPECT_NE(live.find("\"car\":{\"x\":"), std::string::npos) << live;
+    scene_->restartGame();
+    frames(1);
+    scene_.reset();
+    eng::Director::getInstance()->reset();
+    const std::string gone = LaunchReport::getInstance()->toJson(6, "");
+    EXPECT_NE(gone.find("\"outcome\":\"restarting\""), std::string::npos) << gone;
+    EXPECT_NE(gone.find("\"score\":" + std::to_string(s.score + 1) + ","), std::string::npos) << gone;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, ThePauseButtonPausesAndATapResumes) {
+    ASSERT_TRUE(start());
+    untilDriving();
+    eng::Node* pause = nullptr;
+    for (eng::Node* child : scene_->getUINode()->getChildren())
+        if (dynamic_cast<eng::ui::Button*>(child) && child->getPositionX() > 600 && child->getPositionY() > 1100) pause = child;
+    ASSERT_TRUE(pause);
+    const eng::Vec2 at = pause->getPosition();
+    touch(Code::Began, 4, at.x, at.y);
+    touch(Code::Ended, 4, at.x, at.y);
+    EXPECT_TRUE(scene_->getisPaused());
+    EXPECT_TRUE(scene_->getisCovered());
+    touch(Code::Began, 4, at.x, at.y);
+    touch(Code::Ended, 4, at.x, at.y);
+    EXPECT_FALSE(scene_->getisPaused());
+    EXPECT_FALSE(scene_->getisCovered());
+    EXPECT_EQ(scene_->activeTouchCount(), 0u) << "the popup's taps never reach the car";
+}
+
+}  // namespace
