@@ -56,8 +56,9 @@ void Loading2::replaceScene() {
         PlayerProgress::setGarageEntries(0);
     }
     PlayerProgress::setLaunchCount(launches + 1);
+    // A player past the tutorial ("missionL" above 2) goes to the garage, a new one into a run.
     eng::Scene* next = nullptr;
-    if (goesToGarage(PlayerProgress::missionLevel())) next = SceneCar::createScene();
+    if (PlayerProgress::missionLevel() > 2) next = SceneCar::createScene();
     else next = SceneGame::createScene();
     if (next) eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next, eng::Color3B(0, 0, 0)));
 }

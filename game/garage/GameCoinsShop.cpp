@@ -48,9 +48,9 @@ bool GameCoinsShop::init(LHScene* host) {
     const DataShared* shared = DataShared::getInstance();
     if (item_) {
         item_->setTag(1);
-        LHNodeProtocol* itemNodes = LHNodeProtocol::LHGetNodeProtocol(item_);
-        priceAnchor_ = itemNodes ? itemNodes->getChildNodeWithName("Price1") : nullptr;
-        amountAnchor_ = itemNodes ? itemNodes->getChildNodeWithName("AM1") : nullptr;
+        // The button carries the sprite's children over.
+        priceAnchor_ = item_->getChildByName("Price1");
+        amountAnchor_ = item_->getChildByName("AM1");
         const eng::Size bs = item_->getContentSize();
         if (priceAnchor_) {
             eng::Label* price = languageLabel(text("free"), bs.width / 12, eng::Color4B(0, 0, 0, 0), eng::Color3B(0, 0, 0));

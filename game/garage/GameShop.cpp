@@ -1,5 +1,6 @@
 #include "game/garage/GameShop.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/nodes/Label.h"
@@ -88,7 +89,16 @@ bool GameShop::init(LHScene* host) {
     });
     for (int k = 1; k <= 3; ++k) {
         tabs_[k - 1] = bindButton(banner, format("ShopB%i", k), [this](eng::ui::Button* tab) { SelectUI(tab); });
-        if (tabs_[k - 1]) tabs_[k - 1]->setTag(k);
+        if (!tabs_[k - 1]) continue;
+        tabs_[k - 1]->setTag(k);
+        // A row over the top of the pages: where the layout stacks them, the page view would
+        // take every tap meant for a tab, or the tabs those meant for the upgrades.
+        eng::ui::Button* tab = tabs_[k - 1];
+        const float width = tab->getContentSize().width;
+        if (width > 0) tab->setScale(std::min(1.0f, bs.width / 4.0f / width));
+        tab->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+        tab->setPosition(eng::Vec2(bs.width * (0.17f + 0.27f * (k - 1)), bs.height - tab->getContentSize().height * tab->getScale() / 2 - 12));
+        tab->setLocalZOrder(10);
     }
     showTab(2);
     return true;
@@ -176,7 +186,10 @@ eng::ui::Widget* GameShop::upgradesPage() {
         button->addChild(price, 5);
         for (int i = 0; i < 6; ++i) {
             eng::Sprite* pip = frameSprite(i < level ? kPipFull : kPipEmpty);
-            const float pw = pip->getContentSize().width;
+            // Six pips a pip and a half apart fit on the button.
+            const float raw = pip->getContentSize().width;
+            if (raw > s.width / 9.5f) pip->setScale(s.width / 9.5f / raw);
+            const float pw = raw * pip->getScale();
             pip->setPosition(pw + 1.5f * pw * i, s.height / 2.6f);
             pip->setTag(kPipTagBase + i);
             button->addChild(pip, 5);

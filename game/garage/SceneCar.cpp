@@ -156,25 +156,7 @@ bool SceneCar::initWithContentOfFile(const std::string& path) {
     const eng::Size size = getContentSize();
     const float W = size.width, H = size.height;
 
-    // Arrival cover: fades away over 0.2 s.
-    if (eng::Node* ui = getUINode()) {
-        eng::Sprite* cover = frameSprite("MPBG2");
-        const int lang = shared->languageId;
-        const bool ownLogo = lang == 5 || (lang >= 8 && lang <= 13);
-        eng::Sprite* logo = frameSprite(ownLogo && frameExists(format("LogoN-1-%i", lang)) ? format("LogoN-1-%i", lang) : "LogoN-1");
-        eng::Sprite* title = frameSprite(ownLogo && frameExists(format("LogoN-2-%i", lang)) ? format("LogoN-2-%i", lang) : "Nitro17");
-        const eng::Size cs = cover->getContentSize();
-        if (cs.width > 0 && cs.height > 0) cover->setScale(std::max(W / cs.width, H / cs.height));
-        cover->setPosition(W / 2, H / 2);
-        logo->setPosition(W / 2, H / 2);
-        title->setPosition(W / 2, H / 2 - logo->getContentSize().height / 3);
-        ui->addChild(cover, 1000);
-        ui->addChild(logo, 1001);
-        ui->addChild(title, 1001);
-        for (eng::Node* n : {static_cast<eng::Node*>(cover), static_cast<eng::Node*>(logo), static_cast<eng::Node*>(title)})
-            n->runAction(eng::Sequence::create(eng::FadeTo::create(0.2f, 0), eng::RemoveSelf::create()));
-    }
-
+    showArrivalCover(this);
     buildBanner();
     buildDisplayCar();
     buildCarList();
@@ -184,6 +166,28 @@ bool SceneCar::initWithContentOfFile(const std::string& path) {
     LaunchReport::getInstance()->setProvider("garage", [this] { return report(); });
     LaunchReport::getInstance()->setProvider("buttons", [] { return FocusNavigator::report(); });
     return true;
+}
+
+void SceneCar::showArrivalCover(LHScene* scene) {
+    eng::Node* ui = scene->getUINode();
+    if (!ui) return;
+    const eng::Size size = scene->getContentSize();
+    const float W = size.width, H = size.height;
+    const int lang = DataShared::getInstance()->languageId;
+    const bool ownLogo = lang == 5 || (lang >= 8 && lang <= 13);
+    eng::Sprite* cover = frameSprite("MPBG2");
+    eng::Sprite* logo = frameSprite(ownLogo && frameExists(format("LogoN-1-%i", lang)) ? format("LogoN-1-%i", lang) : "LogoN-1");
+    eng::Sprite* title = frameSprite(ownLogo && frameExists(format("LogoN-2-%i", lang)) ? format("LogoN-2-%i", lang) : "Nitro17");
+    const eng::Size cs = cover->getContentSize();
+    if (cs.width > 0 && cs.height > 0) cover->setScale(std::max(W / cs.width, H / cs.height));
+    cover->setPosition(W / 2, H / 2);
+    logo->setPosition(W / 2, H / 2);
+    title->setPosition(W / 2, H / 2 - logo->getContentSize().height / 3);
+    ui->addChild(cover, 1000);
+    ui->addChild(logo, 1001);
+    ui->addChild(title, 1001);
+    for (eng::Node* n : {static_cast<eng::Node*>(cover), static_cast<eng::Node*>(logo), static_cast<eng::Node*>(title)})
+        n->runAction(eng::Sequence::create(eng::FadeTo::create(0.2f, 0), eng::RemoveSelf::create()));
 }
 
 void SceneCar::buildBanner() {
@@ -231,7 +235,9 @@ void SceneCar::buildBanner() {
         multiButton->loadTextureNormal("new-gui-export-5_0000_Layer-50", eng::ui::TextureResType::PLIST);
         multiButton->addTouchEventListener([this](eng::Ref* s, eng::ui::TouchEventType t) { PlayMPUI(s, t); });
         const eng::Size ms = multiButton->getContentSize();
-        multiLabel = PopupBase::languageLabel(PopupBase::text("mutliP"), ms.width / 6.5f, kMultiOutline);
+        // Sized as the play text: the multiplayer frame is much wider than the play button.
+        const float textWidth = playButton ? playButton->getContentSize().width : ms.width;
+        multiLabel = PopupBase::languageLabel(PopupBase::text("mutliP"), textWidth / 6.5f, kMultiOutline);
         multiLabel->setPosition(ms.width / 1.7f, ms.height / 1.7f);
         multiButton->addChild(multiLabel, 10);
     }

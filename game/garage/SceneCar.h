@@ -70,6 +70,8 @@ public:
     static void replaceScene();
     static void replaceSceneGarage();
 
+    // The cover a garage or upgrade scene arrives under (logo and title), fading out in 0.2 s.
+    static void showArrivalCover(LHScene* scene);
     // Shows the balance ("ccuha") on the coin button; the shops call it after a purchase.
     void refreshCoins();
     void showCoins(int value) override;
@@ -84,6 +86,8 @@ public:
     eng::ui::Button* getSecondButton() const { return secondButton; }
     eng::ui::Button* getMultiButton() const { return multiButton; }
     eng::Label* getCoinLabel() const { return coinLabel; }
+    eng::Label* getPlayLabel() const { return playLabel; }
+    eng::Label* getMultiLabel() const { return multiLabel; }
 
     // Left / Right and the pad's shoulders move along the car list.
     bool onFocusKey(FocusNavigator::Nav nav) override;

@@ -130,6 +130,7 @@ bool SceneUpgrade::initWithContentOfFile(const std::string& path) {
     Analytics::getInstance()->setScreenName("Car Upgrade", "SceneUpgrade");
     if (!LHScene::initWithContentOfFile(path)) return false;
     setTag(kSceneTag);
+    SceneCar::showArrivalCover(this);
     const eng::Size size = getContentSize();
     const float W = size.width, H = size.height;
     car = PlayerProgress::selectedCarNumber();

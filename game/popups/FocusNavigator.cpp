@@ -12,6 +12,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
 #include "game/app/LaunchReport.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHScene.h"
@@ -32,15 +33,15 @@ bool shownAll(const eng::Node* node) {
 
 void collect(eng::Node* node, const eng::Rect& screen, std::vector<FocusNavigator::ButtonInfo>& out) {
     if (!node || !node->isVisible()) return;
-    if (auto* button = dynamic_cast<eng::ui::Button*>(node)) {
-        if (button->isEnabled() && button->isTouchEnabled() && shownAll(button)) {
-            const eng::Size cs = button->getContentSize();
-            const eng::Vec2 a = button->convertToWorldSpace(eng::Vec2(0, 0));
-            const eng::Vec2 b = button->convertToWorldSpace(eng::Vec2(cs.width, cs.height));
-            const eng::Vec2 centre((a.x + b.x) / 2, (a.y + b.y) / 2);
-            if (screen.containsPoint(centre))
-                out.push_back({button, button->getName(), centre, eng::Size(std::fabs(b.x - a.x), std::fabs(b.y - a.y))});
-        }
+    eng::ui::Widget* widget = dynamic_cast<eng::ui::Button*>(node);
+    if (!widget) widget = dynamic_cast<eng::ui::Slider*>(node);
+    if (widget && widget->isEnabled() && widget->isTouchEnabled() && shownAll(widget)) {
+        const eng::Size cs = widget->getContentSize();
+        const eng::Vec2 a = widget->convertToWorldSpace(eng::Vec2(0, 0));
+        const eng::Vec2 b = widget->convertToWorldSpace(eng::Vec2(cs.width, cs.height));
+        const eng::Vec2 centre((a.x + b.x) / 2, (a.y + b.y) / 2);
+        if (screen.containsPoint(centre))
+            out.push_back({widget, widget->getName(), centre, eng::Size(std::fabs(b.x - a.x), std::fabs(b.y - a.y))});
     }
     for (eng::Node* child : node->getChildren()) collect(child, screen, out);
 }
@@ -149,7 +150,7 @@ void FocusNavigator::navigate(Nav nav) {
     const std::vector<ButtonInfo> buttons = tappableButtons();
     const ButtonInfo* current = nullptr;
     for (const ButtonInfo& info : buttons)
-        if (info.button == focused_.get()) current = &info;
+        if (info.widget == focused_.get()) current = &info;
     if (!current || !shown_) {
         // The first key shows the focus on the button nearest the screen's centre.
         const eng::Size visible = eng::Director::getInstance()->getVisibleSize();
@@ -157,13 +158,21 @@ void FocusNavigator::navigate(Nav nav) {
         const ButtonInfo* best = nullptr;
         for (const ButtonInfo& info : buttons)
             if (!best || (info.centre - mid).length() < (best->centre - mid).length()) best = &info;
-        if (best) show(best->button);
+        if (best) show(best->widget);
         else hide();
-        if (nav == Nav::Press && best) press(best->button);
         return;
     }
+    auto* slider = dynamic_cast<eng::ui::Slider*>(current->widget);
     if (nav == Nav::Press) {
-        press(current->button);
+        if (!slider) tapAt(current->widget, eng::Vec2(0.5f, 0.5f));
+        return;
+    }
+    if (slider && (nav == Nav::Left || nav == Nav::Right)) {
+        const float max = static_cast<float>(std::max(1, slider->getMaxPercent()));
+        const float step = nav == Nav::Left ? -0.1f : 0.1f;
+        const float t = std::max(0.0f, std::min(1.0f, slider->getPercent() / max + step));
+        tapAt(slider, eng::Vec2(t, 0.5f));
+        show(slider);
         return;
     }
     const eng::Vec2 dir = nav == Nav::Left ? eng::Vec2(-1, 0) : nav == Nav::Right ? eng::Vec2(1, 0)
@@ -172,7 +181,7 @@ void FocusNavigator::navigate(Nav nav) {
     const ButtonInfo* best = nullptr;
     float bestScore = 0.0f;
     for (const ButtonInfo& info : buttons) {
-        if (info.button == current->button) continue;
+        if (info.widget == current->widget) continue;
         const eng::Vec2 d = info.centre - current->centre;
         const float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1.0f) continue;
@@ -180,11 +189,11 @@ void FocusNavigator::navigate(Nav nav) {
         const float score = along + 2.0f * across;
         if (!best || score < bestScore) best = &info, bestScore = score;
     }
-    if (best) show(best->button);
-    else show(current->button);
+    if (best) show(best->widget);
+    else show(current->widget);
 }
 
-void FocusNavigator::show(eng::ui::Button* button) {
+void FocusNavigator::show(eng::ui::Widget* button) {
     focused_ = button;
     shown_ = true;
     LHScene* scene = runningLevelScene();
@@ -215,10 +224,10 @@ void FocusNavigator::hide() {
     }
 }
 
-void FocusNavigator::press(eng::ui::Button* button) {
-    eng::RefPtr<eng::ui::Button> keep(button);
-    const eng::Size cs = button->getContentSize();
-    const eng::Vec2 at = button->convertToWorldSpace(eng::Vec2(cs.width / 2, cs.height / 2));
+void FocusNavigator::tapAt(eng::ui::Widget* widget, const eng::Vec2& ratio) {
+    eng::RefPtr<eng::ui::Widget> keep(widget);
+    const eng::Size cs = widget->getContentSize();
+    const eng::Vec2 at = widget->convertToWorldSpace(eng::Vec2(cs.width * ratio.x, cs.height * ratio.y));
     eng::Touch touch(kPressTouchId, at);
     pressing_ = true;
     eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
@@ -232,12 +241,16 @@ void FocusNavigator::press(eng::ui::Button* button) {
 void FocusNavigator::sceneEntered(LHScene* scene) {
     hide();
     marker_.reset();
+    eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
+    if (touchWatch_) dispatcher->removeEventListener(touchWatch_.get());
+    touchWatch_.reset();
     if (!scene) return;
-    // The first real touch hides the focus (the presses above are not real).
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](eng::Touch*, eng::Event*) {
+    // The first real touch hides the focus (the taps above are not real). Ahead of every
+    // other listener, so a touch a button or popup takes still counts; it claims nothing.
+    touchWatch_ = eng::EventListenerTouchOneByOne::create();
+    touchWatch_->onTouchBegan = [this](eng::Touch*, eng::Event*) {
         if (!pressing_ && shown_) hide();
         return false;
     };
-    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    dispatcher->addEventListenerWithFixedPriority(touchWatch_.get(), -1);
 }

@@ -1,9 +1,10 @@
 // FocusNavigator: every screen without touch. The desktop host hands it the navigation keys and
 // pad buttons first; on a menu screen (anything but a run or race in play) arrows / d-pad move a
-// visible focus between the screen's buttons, Enter / Space / pad A press the focused one (a tap
-// at its centre), pad B is back. The buttons are those the player could tap now: visible (with
-// all their parents), enabled, touch on, centre on screen, and inside the topmost popup when
-// one is open. A scene may take keys itself first (FocusScreen: the garage's car list).
+// visible focus between the screen's buttons and sliders, Enter / Space / pad A press the focused
+// button (a tap at its centre), Left / Right move a focused slider by a tenth, pad B is back. The
+// controls are those the player could touch now: visible (with all their parents), enabled,
+// touch on, centre on screen, and inside the topmost popup when one is open. A scene may take
+// keys itself first (FocusScreen: the garage's car list).
 // The first real touch hides the focus.
 #pragma once
 
@@ -20,7 +21,7 @@ class DrawNode;
 class EventListenerTouchOneByOne;
 class Node;
 namespace ui {
-class Button;
+class Widget;
 }
 }  // namespace eng
 
@@ -36,7 +37,7 @@ public:
     };
 
     struct ButtonInfo {
-        eng::ui::Button* button;
+        eng::ui::Widget* widget;  // a button or a slider
         std::string name;
         eng::Vec2 centre;  // design points
         eng::Size size;
@@ -54,13 +55,13 @@ public:
     bool wantsKeys() const;
     void navigate(Nav nav);
 
-    // The buttons a player could tap now on the running scene.
+    // The buttons and sliders a player could touch now on the running scene.
     static std::vector<ButtonInfo> tappableButtons();
     static std::vector<ButtonInfo> tappableButtons(eng::Node* root);
     // {"<name>": {"x", "y", "w", "h"}, ...} of tappableButtons (a repeated name gets "#2" ...).
     static ReportObject report();
 
-    eng::ui::Button* getFocused() const { return focused_.get(); }
+    eng::ui::Widget* getFocused() const { return focused_.get(); }
     bool isShown() const { return shown_; }
     // A scene that takes focus keys: hides an old focus and listens for the first touch.
     void sceneEntered(LHScene* scene);
@@ -68,10 +69,12 @@ public:
 
 private:
     FocusNavigator() = default;
-    void show(eng::ui::Button* button);
-    void press(eng::ui::Button* button);
+    void show(eng::ui::Widget* widget);
+    // A tap at the widget's point (ratio of its size).
+    void tapAt(eng::ui::Widget* widget, const eng::Vec2& ratio);
 
-    eng::RefPtr<eng::ui::Button> focused_;
+    eng::RefPtr<eng::ui::Widget> focused_;
+    eng::RefPtr<eng::EventListenerTouchOneByOne> touchWatch_;
     eng::RefPtr<eng::DrawNode> marker_;
     bool shown_ = false;
     bool pressing_ = false;

@@ -18,9 +18,12 @@
 #include "game/garage/SceneCar.h"
 #include "game/garage/SceneUpgrade.h"
 #include "game/popups/FocusNavigator.h"
+#include "game/popups/GameFreeMess.h"
 #include "game/popups/GameSettings.h"
 #include "game/popups/MessageBoxF.h"
 #include "game/popups/PopupBase.h"
+#include "platform/EasyJNI.h"
+#include "platform/HostActivity.h"
 
 namespace {
 
@@ -61,6 +64,20 @@ protected:
     eng::RefPtr<SceneCar> garage_;
     eng::RefPtr<SceneUpgrade> upgrade_;
 };
+
+TEST_F(GarageTest, ALaunchPastTheTutorialLandsInTheGarage) {
+    for (int level : {2, 3, 7}) {
+        SCOPED_TRACE(level);
+        PlayerProgress::setMissionLevel(level);
+        eng::Director::getInstance()->runWithScene(Loading::createScene());
+        frames(520);
+        eng::Scene* running = eng::Director::getInstance()->getRunningScene();
+        if (level > 2) EXPECT_TRUE(dynamic_cast<SceneCar*>(running));
+        else EXPECT_FALSE(dynamic_cast<SceneCar*>(running));
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+}
 
 TEST_F(GarageTest, FreshInstallCentresCarOneReadyToPlay) {
     SceneCar* scene = garage();
@@ -188,6 +205,45 @@ TEST_F(GarageTest, UpgradeShortOfCoinsOpensTheFreeCoins) {
     EXPECT_TRUE(dynamic_cast<GameCoinsShop*>(PopupBase::topPopupOn(scene)));
 }
 
+TEST_F(GarageTest, SkinsBoughtThroughEitherButtonAtTheirOwnPrice) {
+    struct Case {
+        int car, skin, mode, price;
+    };
+    for (const Case& c : {Case{30, 2, GarageTables::kCoinsFirst, 40000}, Case{28, 2, GarageTables::kCoinsSecond, 60000}}) {
+        SCOPED_TRACE(c.car);
+        PlayerProgress::setCoins(100000);
+        PlayerProgress::setCarOwned(c.car, true);
+        PlayerProgress::setSelectedCar(c.car - 1);
+        SceneUpgrade* scene = upgrade();
+        ASSERT_TRUE(scene);
+        scene->getSkinList()->jumpToItem(static_cast<size_t>(c.skin - 1), eng::Vec2(0.5f, 0.5f), eng::Vec2(0.5f, 0.5f));
+        frames(30);
+        ASSERT_EQ(scene->getSkin(), c.skin);
+        EXPECT_EQ(scene->getBuyMode(), c.mode);
+        tap(c.mode == GarageTables::kCoinsFirst ? scene->getBuyButton() : scene->getBuyButton2());
+        EXPECT_EQ(PlayerProgress::coins(), 100000 - c.price);
+        EXPECT_TRUE(PlayerProgress::isSkinOwned(c.car, c.skin));
+        EXPECT_EQ(PlayerProgress::selectedSkin(c.car), c.skin - 1);
+        upgrade_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+}
+
+TEST_F(GarageTest, LeavingWithALockedSkinCentredKeepsTheSelectedSkin) {
+    PlayerProgress::setCarOwned(30, true);
+    PlayerProgress::setSelectedCar(29);
+    SceneUpgrade* scene = upgrade();
+    ASSERT_TRUE(scene);
+    scene->getSkinList()->jumpToItem(2, eng::Vec2(0.5f, 0.5f), eng::Vec2(0.5f, 0.5f));
+    frames(30);
+    ASSERT_EQ(scene->getSkin(), 3);
+    key(eng::EventKeyboard::KeyCode::Back);
+    EXPECT_EQ(PlayerProgress::selectedSkin(30), 0);
+    frames(150);
+    EXPECT_TRUE(dynamic_cast<SceneCar*>(eng::Director::getInstance()->getRunningScene()));
+}
+
 TEST_F(GarageTest, SkinPricesOfBothButtons) {
     EXPECT_EQ(GarageTables::skinLabelPrice2(28, 2), 20000);
     EXPECT_EQ(GarageTables::skinPrice2(28, 2), 60000);
@@ -224,7 +280,7 @@ TEST_F(GarageTest, ShopUpgradesEffectsAndCharacters) {
     shop->page1UI(shop->getCharacterButton(1));  // owned: selected, nothing spent
     EXPECT_EQ(PlayerProgress::selectedCharacter(), 1);
     EXPECT_EQ(PlayerProgress::coins(), 39000);
-    shop->SelectUI(shop->getTab(3));
+    tap(shop->getTab(3));
     frames(30);
     EXPECT_EQ(shop->getPageView()->getCurrentPageIndex(), 2);
 }
@@ -235,10 +291,70 @@ TEST_F(GarageTest, FreeCoinsByVideoRaiseBalanceAndLabel) {
     GameCoinsShop* shop = GameCoinsShop::open(scene);
     ASSERT_TRUE(shop);
     frames(60);
+    // The item shows its price and amount on the anchors the button took over from the sprite.
+    ASSERT_TRUE(shop->getItemButton());
+    int labels = 0;
+    for (eng::Node* child : shop->getItemButton()->getChildren())
+        if (auto* label = dynamic_cast<eng::Label*>(child)) labels += label->getString() == "500" ? 1 : 0;
+    EXPECT_EQ(labels, 1);
     for (int watched : {0, 1}) shop->didFinshWatchingVideo(watched);
     EXPECT_EQ(PlayerProgress::coins(), 10500);
     EXPECT_EQ(scene->getCoinLabel()->getString(), "10500");
     EXPECT_FALSE(shop->isBusy());
+}
+
+// Free coins through the host's rewarded video, for each outcome the host can report.
+TEST_F(GarageTest, FreeCoinsForEachVideoOutcome) {
+    using Outcome = HostActivity::AdOutcome;
+    struct Case {
+        Outcome outcome;
+        int coins;
+    };
+    HostActivity* activity = HostActivity::getInstance();
+    activity->install();
+    activity->setVideoSeconds(0.0f);
+    for (const Case& c : {Case{Outcome::Watched, 10500}, Case{Outcome::Skipped, 10000}, Case{Outcome::Failed, 10000},
+                          Case{Outcome::None, 10000}}) {
+        SCOPED_TRACE(HostActivity::adOutcomeName(c.outcome));
+        PlayerProgress::setCoins(10000);
+        activity->setAdOutcome(c.outcome);
+        EasyJNI::callStaticVoidMethod(HostActivity::kClassName, "loadRewardedVideo");
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        SceneCar* scene = garage();
+        ASSERT_TRUE(scene);
+        GameCoinsShop* shop = GameCoinsShop::open(scene);
+        ASSERT_TRUE(shop);
+        frames(60);
+        tap(shop->getItemButton());
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        frames(3);
+        EXPECT_EQ(PlayerProgress::coins(), c.coins);
+        EXPECT_EQ(scene->getCoinLabel()->getString(), std::to_string(c.coins));
+        EXPECT_FALSE(shop->isBusy());  // usable again, whatever came back
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+    HostActivity::destroyInstance();
+}
+
+TEST_F(GarageTest, EverySixthVisitShowsAnInterstitial) {
+    HostActivity* activity = HostActivity::getInstance();
+    activity->install();
+    activity->setInterstitialSeconds(0.0f);
+    PlayerProgress::setGarageEntries(4);
+    for (int visit = 5; visit <= 7; ++visit) {
+        SCOPED_TRACE(visit);
+        const int before = activity->getCounters().interstitialsShown;
+        ASSERT_TRUE(garage());
+        ASSERT_TRUE(activity->waitUntilIdle(std::chrono::seconds(5)));
+        EXPECT_EQ(activity->getCounters().interstitialsShown - before, visit == 6 ? 1 : 0);
+        EXPECT_EQ(PlayerProgress::garageEntries(), visit == 6 ? 0 : visit % 6);
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+    HostActivity::destroyInstance();
 }
 
 TEST_F(GarageTest, SettingsLanguageVolumesAndPraiseWords) {
@@ -296,7 +412,99 @@ TEST_F(GarageTest, KeysMoveAlongTheListAndFocusPressesPlay) {
     EXPECT_NE(nav->getFocused(), scene->getBuyButton());
     nav->consumeKey("return", true);
     EXPECT_TRUE(scene->isButtonsBlocked());  // leaving for a run
-    for (const auto& info : FocusNavigator::tappableButtons()) EXPECT_TRUE(info.button->isVisible());
+    for (const auto& info : FocusNavigator::tappableButtons()) EXPECT_TRUE(info.widget->isVisible());
+}
+
+TEST_F(GarageTest, EveryLanguageLabelsTheGarageInItsTextAndFont) {
+    for (int lang = 1; lang <= DataShared::kLanguageCount; ++lang) {
+        SCOPED_TRACE(lang);
+        PlayerProgress::setGameLanguage(lang);
+        DataShared* shared = DataShared::getInstance();
+        shared->updateLangFile();
+        SceneCar* scene = garage();
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->getPlayLabel()->getString(), shared->getTextName("singleP"));
+        EXPECT_EQ(scene->getPlayLabel()->getFontFile(), shared->fontFile);
+        EXPECT_EQ(scene->getMultiLabel()->getString(), shared->getTextName("mutliP"));
+        garage_.reset();
+        eng::Director::getInstance()->reset();
+        eng::AutoreleasePool::getInstance().clear();
+    }
+}
+
+TEST_F(GarageTest, LanguageButtonRoundTripClosesWithoutReload) {
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    const int lang = DataShared::getInstance()->languageId;
+    GameSettings* settings = GameSettings::open(scene);
+    ASSERT_TRUE(settings);
+    frames(60);
+    for (int i = 0; i < 14; ++i) tap(settings->getLangButton());
+    EXPECT_EQ(settings->getLangNumber(), lang);
+    tapAt(eng::Vec2(2, 2));  // outside the banner
+    frames(60);
+    EXPECT_EQ(PlayerProgress::gameLanguage(), 0);
+    EXPECT_FALSE(scene->getisCovered());
+    EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), scene);
+}
+
+TEST_F(GarageTest, FortiethVideoUnlocksTheCarAndLeavesForARun) {
+    PlayerProgress::setSkinVideos(5, 1, 39);
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    centreCar(scene, 5);
+    tap(scene->getBuyButton());
+    auto* popup = dynamic_cast<GameFreeMess*>(PopupBase::topPopupOn(scene));
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(popup->isSharePair());
+    popup->didFinshWatchingVideo(0);  // not watched to the end: nothing
+    EXPECT_EQ(PlayerProgress::skinVideos(5, 1), 39);
+    popup->didFinshWatchingVideo(1);
+    EXPECT_EQ(PlayerProgress::skinVideos(5, 1), 40);
+    EXPECT_TRUE(PlayerProgress::isCarOwned(5));
+    EXPECT_TRUE(PlayerProgress::isSkinOwned(5, 1));
+    EXPECT_EQ(PlayerProgress::selectedCar(), 4);
+    const std::string label = popup->getMissionLabel()->getString();
+    EXPECT_EQ(label.substr(label.size() - 6), " 40/40");
+    EXPECT_TRUE(scene->isButtonsBlocked());  // behind the overlay into a run
+}
+
+TEST_F(GarageTest, SharesCountEveryReportUntilTheFifth) {
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    GameFreeMess* popup = GameFreeMess::open(scene, 2, 1);
+    ASSERT_TRUE(popup);
+    frames(60);
+    EXPECT_TRUE(popup->isSharePair());
+    for (int i = 0; i < 4; ++i) tap(popup->getMissionButton());  // the bridge reports 0 at once
+    EXPECT_EQ(PlayerProgress::skinShares(2, 1), 4);
+    EXPECT_FALSE(PlayerProgress::isCarOwned(2));
+    popup->didFinshUploadinVideo(1);
+    EXPECT_TRUE(PlayerProgress::isCarOwned(2));
+    EXPECT_FALSE(GameFreeMess::open(scene, 9, 2));  // not a free reward pair
+}
+
+TEST_F(GarageTest, KeysReachTheSettingsSlidersAndTheFirstTouchHidesTheFocus) {
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    GameSettings* settings = GameSettings::open(scene);
+    ASSERT_TRUE(settings);
+    frames(60);
+    FocusNavigator* nav = FocusNavigator::getInstance();
+    EXPECT_TRUE(nav->consumeKey("up", true));
+    for (const char* k : {"up", "up", "up", "down", "down", "down", "down"}) {
+        if (nav->getFocused() == settings->getEffectsSlider()) break;
+        nav->consumeKey(k, true);
+    }
+    ASSERT_EQ(nav->getFocused(), settings->getEffectsSlider());
+    const float before = PlayerProgress::effectsVolume();
+    nav->consumeKey("left", true);
+    EXPECT_NEAR(PlayerProgress::effectsVolume(), std::max(0.0f, before - 0.1f), 0.011f);
+    // Only the popup's controls are reachable while it is open.
+    for (const auto& info : FocusNavigator::tappableButtons())
+        EXPECT_NE(info.widget, static_cast<eng::ui::Widget*>(scene->getPlayButton()));
+    tapAt(eng::Vec2(375, 700));
+    EXPECT_FALSE(nav->isShown());
 }
 
 }  // namespace
