@@ -15,6 +15,7 @@
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventTouch.h"
 #include "engine/events/Touch.h"
+#include "engine/nodes/BMFontConfiguration.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
@@ -66,6 +67,7 @@ protected:
         eng::Director::getInstance()->reset();
         eng::AutoreleasePool::getInstance().clear();
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        eng::BMFontConfiguration::purgeCache();  // a run's score font, when a launch reached a run
     }
 
     PopupHostScene* host(int tag = 22) {
