@@ -124,7 +124,7 @@ const std::vector<Flag>& flags() {
              c.stats = true;
              return true;
          }},
-        {"--start", "SCENE", "skip the loading scenes and start there (run, garage, upgrade) or search for a race (race)", [](CommandLine& c, const std::string& v) {
+        {"--start", "SCENE", "skip the loading scenes and start there: a run (run), the garage (garage), the upgrade scene (upgrade) or a quick-match search (race)", [](CommandLine& c, const std::string& v) {
              c.startScene = v;
              for (const AppDelegate::StartScene& scene : AppDelegate::startScenes())
                  if (v == scene.name) return true;

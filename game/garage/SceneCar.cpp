@@ -42,6 +42,9 @@
 #include "game/levels/LHGameWorldNode.h"
 #include "game/levels/LHSprite.h"
 #include "game/levels/physics/LHContactInfo.h"
+#include "game/multiplayer/GCBridge.h"
+#include "game/multiplayer/MatchSearch.h"
+#include "game/multiplayer/SceneGameMP.h"
 #include "game/popups/FocusNavigator.h"
 #include "game/popups/GameFreeMess.h"
 #include "game/popups/GameSettings.h"
@@ -129,6 +132,7 @@ const SceneCar* s_reporting = nullptr;
 }  // namespace
 
 SceneCar::~SceneCar() {
+    if (searching) GCBridge::getInstance()->setListener(nullptr);
     if (s_reporting != this) return;
     s_reporting = nullptr;
     LaunchReport::getInstance()->clearProvider("garage");
@@ -658,15 +662,43 @@ void SceneCar::PlayMPUI(eng::Ref* sender, eng::ui::TouchEventType type) {
         eng::Device::showMessageBox(PopupBase::text("Update"), PopupBase::text("UpdateMess"));
         return;
     }
-    // Matches need the room bridge, which this build does not have yet: a signed-in player
-    // gets the bridge's silence (a failed search), anyone else is asked to sign in.
     PlayServicesPlugin* plugin = PlayServicesPlugin::getInstance();
     if (!plugin->isSignedIn()) {
         plugin->signin();
         return;
     }
+    MatchSearch::startWithSavedLoadout(this);
+    searching = true;
     buttonsBlocked = true;
     runAction(eng::Sequence::create(eng::DelayTime::create(3.0f), eng::CallFunc::create([this] { tourTouchBack(); })));
+}
+
+void SceneCar::matchStarted() {
+    buttonsBlocked = true;
+    eng::Node* ui = getUINode();
+    if (!ui) return;
+    const eng::Size size = getContentSize();
+    eng::Sprite* versus = frameSprite("MPBG");
+    versus->setName("Versus");
+    versus->setPosition(size.width / 2, size.height / 2);
+    versus->setOpacity(0);
+    ui->addChild(versus, 1000);
+    eng::Sprite* vs = frameSprite("vs");
+    vs->setPosition(versus->getContentSize().width / 2, versus->getContentSize().height / 2);
+    vs->setOpacity(0);
+    versus->addChild(vs);
+    vs->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::FadeTo::create(0.5f, 255)));
+    SonoAudioEngine::getInstance()->playEffect("sounds/Loading1.caf", false, 1.0f);
+    // The versus screen shows, then the race (whose own versus screen fades away); a race
+    // that cannot load gives the garage back.
+    versus->runAction(eng::Sequence::create(eng::FadeTo::create(0.5f, 255), eng::DelayTime::create(1.5f),
+                                            eng::CallFunc::create([this] {
+                                                if (SceneGameMP* race = SceneGameMP::createScene())
+                                                    eng::Director::getInstance()->replaceScene(race);
+                                                else
+                                                    tourTouchBack();
+                                            }),
+                                            eng::RemoveSelf::create()));
 }
 
 void SceneCar::SettingsUI(eng::Ref* sender, eng::ui::TouchEventType type) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Widget.h"
 #include "game/levels/LHScene.h"
 #include "game/popups/CoinDisplay.h"
+#include "game/multiplayer/GCCallBack.h"
 #include "game/popups/FocusNavigator.h"
 #include "game/run/CarWorld.h"
 
@@ -24,7 +25,7 @@ class ListView;
 }  // namespace ui
 }  // namespace eng
 
-class SceneCar : public LHScene, public CarWorld, public CoinDisplay,
+class SceneCar : public LHScene, public GCCallBack, public CarWorld, public CoinDisplay,
                  public FocusNavigator::FocusScreen {
 public:
     static constexpr int kSceneTag = 22;
@@ -57,6 +58,11 @@ public:
     // The list one car back / on (keys and pad shoulders).
     void LiftUI();
     void RightUI();
+
+    // --- GCCallBack: the quick match the multiplayer button searches for ---
+    void matchStarted() override;
+    void matchEnded() override {}
+    void matchCancelled() override {}
 
     void unclockCar(int car);
     void tourTouchBack() { buttonsBlocked = false; }
@@ -136,4 +142,5 @@ private:
     eng::Node* shopBadge = nullptr;
     eng::RefPtr<CarObject> displayCar;
     eng::RefPtr<ObjectBG> background;
+    bool searching = false;  // the room bridge holds this scene as its listener
 };

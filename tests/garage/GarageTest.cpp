@@ -24,6 +24,7 @@
 #include "game/popups/PopupBase.h"
 #include "platform/EasyJNI.h"
 #include "platform/HostActivity.h"
+#include "platform/PlayServicesPlugin.h"
 
 namespace {
 
@@ -355,6 +356,27 @@ TEST_F(GarageTest, EverySixthVisitShowsAnInterstitial) {
         eng::AutoreleasePool::getInstance().clear();
     }
     HostActivity::destroyInstance();
+}
+
+TEST_F(GarageTest, MultiplayerNeedsTheCurrentVersionThenSearchesAndShowsTheVersusScreen) {
+    PlayServicesPlugin::getInstance()->init();
+    PlayServicesPlugin::getInstance()->signin();
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    DataShared::getInstance()->remoteVersion = "0.99v";
+    tap(scene->getMultiButton());
+    EXPECT_FALSE(scene->isButtonsBlocked());  // an outdated build only gets the message box
+    DataShared::getInstance()->remoteVersion = SceneCar::kBuildVersion;
+    tap(scene->getMultiButton());
+    EXPECT_TRUE(scene->isButtonsBlocked());
+    frames(200);
+    EXPECT_FALSE(scene->isButtonsBlocked());  // a search that found nobody: the garage as it was
+    scene->matchStarted();
+    EXPECT_TRUE(scene->isButtonsBlocked());
+    EXPECT_TRUE(scene->getUINode()->getChildByName("Versus"));
+    frames(200);
+    EXPECT_FALSE(scene->getUINode()->getChildByName("Versus"));
+    DataShared::getInstance()->remoteVersion.clear();
 }
 
 TEST_F(GarageTest, SettingsLanguageVolumesAndPraiseWords) {

@@ -67,7 +67,7 @@ protected:
         eng::Director::getInstance()->reset();
         eng::AutoreleasePool::getInstance().clear();
         eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        eng::BMFontConfiguration::purgeCache();  // a run's score font, when a launch reached a run
+        eng::BMFontConfiguration::purgeCache();  // the run's score font, when a test reached a run
     }
 
     PopupHostScene* host(int tag = 22) {
