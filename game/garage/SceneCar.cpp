@@ -132,7 +132,8 @@ const SceneCar* s_reporting = nullptr;
 }  // namespace
 
 SceneCar::~SceneCar() {
-    if (searching) GCBridge::getInstance()->setListener(nullptr);
+    // Only while it is still the listener: the race that follows a match has taken over.
+    if (searching && GCBridge::getInstance()->getListener() == this) GCBridge::getInstance()->setListener(nullptr);
     if (s_reporting != this) return;
     s_reporting = nullptr;
     LaunchReport::getInstance()->clearProvider("garage");
