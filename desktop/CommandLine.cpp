@@ -9,6 +9,7 @@
 #include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "platform/HostActivity.h"
 #include "platform/PlayServicesPlugin.h"
+#include "game/multiplayer/GCBridge.h"
 #include "relay/RelayProtocol.h"
 
 namespace {
@@ -72,6 +73,15 @@ const std::vector<Flag>& flags() {
              if (!RelayProtocol::parseAddress(v, host, port)) return false;
              c.relay = v;
              PlayServicesPlugin::getInstance()->setRelayAddress(host, port);
+             return true;
+         }},
+        {"--race-map", "N", "when this side hosts a race, race on map N (one the draw can pick) instead of a drawn one",
+         [](CommandLine& c, const std::string& v) {
+             char* end = nullptr;
+             const long n = std::strtol(v.c_str(), &end, 10);
+             if (end == v.c_str() || *end != '\0' || !GCBridge::isDrawableMap(static_cast<int>(n))) return false;
+             c.raceMap = static_cast<int>(n);
+             GCBridge::setHostMap(c.raceMap);
              return true;
          }},
         {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer (as given, else in the data folder)",

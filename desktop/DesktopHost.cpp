@@ -27,8 +27,8 @@
 #include "game/garage/DataShared.h"
 #include "game/multiplayer/GCBridge.h"
 #include "game/multiplayer/StateManager.h"
-#include "game/levels/LHUtils.h"
 #include "game/popups/FocusNavigator.h"
+#include "game/levels/LHUtils.h"
 #include "platform/HostActivity.h"
 
 int DesktopHost::run() {

@@ -44,6 +44,7 @@
 #include "game/levels/physics/LHContactInfo.h"
 #include "game/multiplayer/GCBridge.h"
 #include "game/multiplayer/MatchSearch.h"
+#include "game/multiplayer/SceneGameMP.h"
 #include "game/popups/FocusNavigator.h"
 #include "game/popups/GameFreeMess.h"
 #include "game/popups/GameSettings.h"
@@ -131,7 +132,8 @@ const SceneCar* s_reporting = nullptr;
 }  // namespace
 
 SceneCar::~SceneCar() {
-    if (searching) GCBridge::getInstance()->setListener(nullptr);
+    // Only while it is still the listener: the race that follows a match has taken over.
+    if (searching && GCBridge::getInstance()->getListener() == this) GCBridge::getInstance()->setListener(nullptr);
     if (s_reporting != this) return;
     s_reporting = nullptr;
     LaunchReport::getInstance()->clearProvider("garage");
@@ -688,9 +690,15 @@ void SceneCar::matchStarted() {
     versus->addChild(vs);
     vs->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f), eng::FadeTo::create(0.5f, 255)));
     SonoAudioEngine::getInstance()->playEffect("sounds/Loading1.caf", false, 1.0f);
-    // The race scene does not exist yet: the versus screen shows, then the garage comes back.
+    // The versus screen shows, then the race (whose own versus screen fades away); a race
+    // that cannot load gives the garage back.
     versus->runAction(eng::Sequence::create(eng::FadeTo::create(0.5f, 255), eng::DelayTime::create(1.5f),
-                                            eng::FadeTo::create(0.3f, 0), eng::CallFunc::create([this] { tourTouchBack(); }),
+                                            eng::CallFunc::create([this] {
+                                                if (SceneGameMP* race = SceneGameMP::createScene())
+                                                    eng::Director::getInstance()->replaceScene(race);
+                                                else
+                                                    tourTouchBack();
+                                            }),
                                             eng::RemoveSelf::create()));
 }
 
