@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <functional>
 
+#include "game/app/AppDelegate.h"
+#include "game/garage/ProgressKeyText.h"
 #include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "platform/HostActivity.h"
 
@@ -72,7 +74,7 @@ const std::vector<Flag>& flags() {
              LHPhysicsDebugDraw::setEnabled(true);
              return true;
          }},
-        {"--dump", nullptr, "with --scene: print the level's node tree as JSON, then exit",
+        {"--dump", nullptr, "with --scene: print the level's node tree as JSON (after --frames N frames), then exit",
          [](CommandLine& c, const std::string&) {
              c.dump = true;
              return true;
@@ -99,6 +101,31 @@ const std::vector<Flag>& flags() {
         {"--stats", nullptr, "print frames and draw calls on exit", [](CommandLine& c, const std::string&) {
              c.stats = true;
              return true;
+         }},
+        {"--start", "SCENE", "skip the loading scenes and start a run (run)", [](CommandLine& c, const std::string& v) {
+             c.startScene = v;
+             for (const AppDelegate::StartScene& scene : AppDelegate::startScenes())
+                 if (v == scene.name) return true;
+             return false;
+         }},
+        {"--set", "KEY=VALUE", "store a progress value before the launch (repeatable)",
+         [](CommandLine& c, const std::string& v) {
+             const size_t eq = v.find('=');
+             if (eq == std::string::npos || eq == 0) return false;
+             c.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+             return true;
+         }},
+        {"--input", "FILE", "play scripted input from FILE", [](CommandLine& c, const std::string& v) {
+             c.inputFile = v;
+             return !v.empty();
+         }},
+        {"--record", "FILE", "write the live input to FILE in the --input format", [](CommandLine& c, const std::string& v) {
+             c.recordFile = v;
+             return !v.empty();
+         }},
+        {"--report", "FILE", "write a JSON report of the launch to FILE at exit", [](CommandLine& c, const std::string& v) {
+             c.reportFile = v;
+             return !v.empty();
          }},
         {"--help", nullptr, "show this text", [](CommandLine& c, const std::string&) {
              c.help = true;
@@ -146,6 +173,12 @@ bool CommandLine::parse(const std::vector<std::string>& args) {
         }
         if (!flag->apply(*this, value)) {
             error_ = std::string("bad value '") + value + "' for " + flag->name;
+            return false;
+        }
+        std::string why;
+        if (std::string(flag->name) == "--set" &&
+            !ProgressKeyText::check(settings.back().first, settings.back().second, why)) {
+            error_ = "--set " + value + ": " + why;
             return false;
         }
     }

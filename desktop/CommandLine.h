@@ -25,6 +25,11 @@ public:
     int width = 0;           // --size: window (headless: surface) size; 0: the default
     int height = 0;
     bool stats = false;      // --stats: one line with frames and draw calls on exit
+    std::string startScene;  // --start: skip the loading scenes and start here ("run")
+    std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, in order
+    std::string inputFile;   // --input: scripted input
+    std::string recordFile;  // --record: write the live input here
+    std::string reportFile;  // --report: the launch's JSON report at exit
 
     explicit CommandLine(std::string defaultDataDir) : dataDir(std::move(defaultDataDir)) {}
 

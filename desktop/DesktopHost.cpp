@@ -3,10 +3,14 @@
 #include "desktop/DesktopWindow.h"
 
 #include <cstdio>
+#include <fstream>
+
+#include "desktop/InputScript.h"
 
 #include "engine/base/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/nodes/BMFontConfiguration.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/render/NullRenderBackend.h"
@@ -14,6 +18,10 @@
 #include "engine/scene/Director.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/ContentValidator.h"
+#include "game/app/LaunchReport.h"
+#include "game/app/TimerHelper.h"
+#include "game/garage/PlayerProgress.h"
+#include "game/garage/ProgressKeyText.h"
 #include "game/garage/DataShared.h"
 #include "platform/HostActivity.h"
 
@@ -39,8 +47,24 @@ int DesktopHost::run() {
             std::fprintf(stderr, "driftgame: --dump needs --scene PATH\n");
             return 2;
         }
-        return LevelViewer::dump(options_.scenePath);
+        return LevelViewer::dump(options_.scenePath, options_.frames);
     }
+    InputScript script;
+    if (!options_.inputFile.empty() && !script.load(options_.inputFile)) {
+        std::fprintf(stderr, "driftgame: --input %s: %s\n", options_.inputFile.c_str(), script.error().c_str());
+        return 2;
+    }
+    // Progress given on the command line wins over the first-run defaults, so those go first.
+    if (!options_.settings.empty() || !options_.startScene.empty()) PlayerProgress::writeFirstRunDefaults();
+    for (const auto& setting : options_.settings) {
+        std::string why;
+        if (!ProgressKeyText::store(setting.first, setting.second, why)) {
+            std::fprintf(stderr, "driftgame: --set %s=%s: %s\n", setting.first.c_str(), setting.second.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    AppDelegate::setStartScene(options_.startScene);
+
     HostActivity* activity = HostActivity::getInstance();
     activity->install();
     HostActivity::AdOutcome adOutcome = HostActivity::AdOutcome::Watched;
@@ -68,6 +92,35 @@ int DesktopHost::run() {
                          window.error().c_str());
     }
 
+    // Headless, everything that would wait on the wall clock follows the frames instead.
+    long long frame = 0;
+    const bool frameClock = options_.headless || window.isOffscreen() || !hasGL;
+    if (frameClock) {
+        activity->useFrameClock(true);
+        TimerHelper::getInstance()->setTimeSource([&frame] {
+            TimerHelper::Now now;
+            now.boot = 1000.0 + static_cast<double>(frame) / 60.0;
+            now.calendar = 1767225600.0 + static_cast<double>(frame / 60);
+            now.bootId = "frame-clock";
+            return now;
+        });
+    }
+    std::ofstream record;
+    if (!options_.recordFile.empty()) {
+        record.open(options_.recordFile, std::ios::binary | std::ios::trunc);
+        if (!record) {
+            std::fprintf(stderr, "driftgame: cannot write '%s'\n", options_.recordFile.c_str());
+            return 2;
+        }
+        record << "# driftgame --record\n";
+        window.input().setRecorder([&](const InputEvent& event) {
+            InputEvent stamped = event;
+            stamped.frame = frame;
+            record << InputScript::format(stamped) << "\n";
+            record.flush();
+        });
+    }
+
     eng::Director* director = eng::Director::getInstance();
     eng::NullRenderBackend nullBackend;
     if (!hasGL) director->getRenderer()->setBackend(&nullBackend);
@@ -82,8 +135,12 @@ int DesktopHost::run() {
     } else {
         const float frameTime = 1.0f / 60.0f;
         const bool screenshot = !options_.screenshot.empty();
-        for (long long frame = 0; options_.frames < 0 || frame < options_.frames; ++frame) {
+        size_t nextScripted = 0;
+        const std::vector<InputEvent>& scripted = script.events();
+        for (; options_.frames < 0 || frame < options_.frames; ++frame) {
             window.pollEvents(app);
+            while (nextScripted < scripted.size() && scripted[nextScripted].frame <= frame)
+                window.input().apply(scripted[nextScripted++], app);
             if (director->isEnding()) break;
             if (!director->isAnimating() && !window.isOffscreen() && hasGL) {
                 // In the background: no frames, just wait for the window to come back.
@@ -97,15 +154,22 @@ int DesktopHost::run() {
             const bool last = options_.frames >= 0 && frame + 1 == options_.frames;
             window.present(screenshot && (last || options_.frames < 0));
             window.waitForNextFrame(director->getAnimationInterval());
+            if (frameClock) activity->advanceFrameClock(frameTime);
         }
         if (screenshot && !window.writeScreenshot(options_.screenshot)) status = 1;
     }
     if (options_.stats)
         std::printf("stats: frames %u, draw calls %u in the last frame, renderer %s\n", director->getTotalFrames(),
                     director->getRenderer()->getLastDrawCalls(), hasGL ? window.describe().c_str() : "null");
+    if (!options_.reportFile.empty() &&
+        !LaunchReport::getInstance()->write(options_.reportFile, frame, LaunchReport::runningSceneClass()))
+        status = 1;
+    window.input().setRecorder(nullptr);
     // Drop the scenes while the backend still exists.
     director->end();
     director->mainLoop(0.0f);
+    // The engine's font cache outlives every label; nothing uses it after the scenes.
+    eng::BMFontConfiguration::purgeCache();
     director->getRenderer()->setBackend(nullptr);
     // Other threads first (their reports would go nowhere), then the audio device.
     eng::HttpClient::destroyInstance();

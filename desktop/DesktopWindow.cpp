@@ -21,6 +21,7 @@
 DesktopWindow::DesktopWindow() = default;
 
 DesktopWindow::~DesktopWindow() {
+    if (pad_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
     eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
     if (backend_ && renderer->getBackend() == backend_.get()) renderer->setBackend(nullptr);
     backend_.reset();
@@ -57,7 +58,21 @@ bool DesktopWindow::open(bool offscreen, int width, int height) {
             "Drift", eng::Size(static_cast<float>(drawableWidth_), static_cast<float>(drawableHeight_))));
     director->getRenderer()->setBackend(backend_.get());
     updateLayout();
+    // A pad only for a real window: headless runs stay the same whatever is plugged in.
+    if (!offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) openFirstPad();
     return true;
+}
+
+void DesktopWindow::openFirstPad() {
+    if (pad_) return;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) continue;
+        SDL_GameController* pad = SDL_GameControllerOpen(i);
+        if (!pad) continue;
+        pad_ = pad;
+        padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        return;
+    }
 }
 
 bool DesktopWindow::isOffscreen() const { return surface_ && surface_->isOffscreen(); }
@@ -118,33 +133,40 @@ bool DesktopWindow::toDesign(float windowX, float windowY, eng::Vec2& out) const
     return px >= 0.0f && py >= 0.0f && px < area_.size.width && py < area_.size.height;
 }
 
-void DesktopWindow::dispatchTouch(int code, int id, const eng::Vec2& location) {
-    std::unique_ptr<eng::Touch>& touch = touches_[id];
-    if (!touch) touch = std::make_unique<eng::Touch>();
-    touch->setTouchInfo(id, location);
-    eng::EventTouch event(static_cast<eng::EventTouch::EventCode>(code), {touch.get()});
-    eng::Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
-    if (code == static_cast<int>(eng::EventTouch::EventCode::Ended) ||
-        code == static_cast<int>(eng::EventTouch::EventCode::Cancelled))
-        touches_.erase(id);
+void DesktopWindow::touch(InputEvent::Phase phase, int id, const eng::Vec2& location, eng::Application* app) {
+    InputEvent event;
+    event.kind = InputEvent::Kind::Touch;
+    event.phase = phase;
+    event.id = id;
+    event.x = location.x;
+    event.y = location.y;
+    input_.apply(event, app);
 }
 
 void DesktopWindow::handleEvent(const SDL_Event& e, eng::Application* app) {
-    using Code = eng::EventTouch::EventCode;
-    eng::Director* director = eng::Director::getInstance();
+    using Phase = InputEvent::Phase;
     eng::Vec2 at;
+    InputEvent event;
     switch (e.type) {
-        case SDL_QUIT: director->end(); break;
+        case SDL_QUIT:
+            event.kind = InputEvent::Kind::Quit;
+            input_.apply(event, app);
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: director->end(); break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    event.kind = InputEvent::Kind::Quit;
+                    input_.apply(event, app);
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!minimized_ && app) app->applicationDidEnterBackground();
+                    event.kind = InputEvent::Kind::Background;
+                    if (!minimized_) input_.apply(event, app);
                     minimized_ = true;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_MAXIMIZED:
-                    if (minimized_ && app) app->applicationWillEnterForeground();
+                    event.kind = InputEvent::Kind::Foreground;
+                    if (minimized_) input_.apply(event, app);
                     minimized_ = false;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: updateLayout(); break;
@@ -152,9 +174,7 @@ void DesktopWindow::handleEvent(const SDL_Event& e, eng::Application* app) {
                     // A press the window will not see released must not stay down.
                     if (mouseDown_) {
                         mouseDown_ = false;
-                        auto live = touches_.find(0);
-                        if (live != touches_.end()) at = live->second->getLocation();
-                        dispatchTouch(static_cast<int>(Code::Cancelled), 0, at);
+                        touch(Phase::Up, 0, mouseAt_, app);
                     }
                     break;
                 default: break;
@@ -164,19 +184,21 @@ void DesktopWindow::handleEvent(const SDL_Event& e, eng::Application* app) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
             if (toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y), at)) {
                 mouseDown_ = true;
-                dispatchTouch(static_cast<int>(Code::Began), 0, at);
+                mouseAt_ = at;
+                touch(Phase::Down, 0, at, app);
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             toDesign(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y), at);
-            dispatchTouch(static_cast<int>(Code::Moved), 0, at);
+            mouseAt_ = at;
+            touch(Phase::Move, 0, at, app);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
             mouseDown_ = false;
             toDesign(static_cast<float>(e.button.x), static_cast<float>(e.button.y), at);
-            dispatchTouch(static_cast<int>(Code::Ended), 0, at);
+            touch(Phase::Up, 0, at, app);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -200,26 +222,65 @@ void DesktopWindow::handleEvent(const SDL_Event& e, eng::Application* app) {
                     }
                 }
                 fingerIds_[finger] = id;
-                dispatchTouch(static_cast<int>(Code::Began), id, at);
+                touch(Phase::Down, id, at, app);
             } else if (known != fingerIds_.end()) {
                 const int id = known->second;
                 if (e.type == SDL_FINGERUP) {
                     fingerIds_.erase(known);
-                    dispatchTouch(static_cast<int>(Code::Ended), id, at);
+                    touch(Phase::Up, id, at, app);
                 } else {
-                    dispatchTouch(static_cast<int>(Code::Moved), id, at);
+                    touch(Phase::Move, id, at, app);
                 }
             }
             break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            // Only the phone's back key has a desktop meaning: the game treats any other
-            // released key as back too, so the rest of the keyboard stays out.
-            const SDL_Keycode key = e.key.keysym.sym;
-            if (e.key.repeat || (key != SDLK_ESCAPE && key != SDLK_BACKSPACE && key != SDLK_AC_BACK)) break;
-            eng::EventKeyboard event(eng::EventKeyboard::KeyCode::Back, e.type == SDL_KEYDOWN);
-            director->getEventDispatcher()->dispatchEvent(&event);
+            if (e.key.repeat) break;
+            // The phone's back key is Escape here; names with spaces have no text form.
+            const SDL_Keycode key = e.key.keysym.sym == SDLK_AC_BACK ? SDLK_ESCAPE : e.key.keysym.sym;
+            std::string name = SDL_GetKeyName(key);
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (name.empty() || name.find(' ') != std::string::npos) break;
+            event.kind = InputEvent::Kind::Key;
+            event.name = name;
+            event.phase = e.type == SDL_KEYDOWN ? Phase::Down : Phase::Up;
+            input_.apply(event, app);
+            break;
+        }
+        case SDL_CONTROLLERDEVICEADDED: openFirstPad(); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (pad_ && e.cdevice.which == padId_) {
+                SDL_GameControllerClose(static_cast<SDL_GameController*>(pad_));
+                pad_ = nullptr;
+                padId_ = -1;
+                axes_.clear();
+                input_.releasePad(app);
+                openFirstPad();
+            }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+            if (!pad_ || e.cbutton.which != padId_ || !name) break;
+            event.kind = InputEvent::Kind::Pad;
+            event.name = name;
+            event.phase = e.type == SDL_CONTROLLERBUTTONDOWN ? Phase::Down : Phase::Up;
+            input_.apply(event, app);
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
+            if (!pad_ || e.caxis.which != padId_ || !name) break;
+            const float value = DesktopInput::quantize(std::max(-1.0f, std::min(1.0f, e.caxis.value / 32767.0f)));
+            // Only the stick steers; a value seen before changes nothing.
+            auto last = axes_.find(name);
+            if (std::string(name) != "leftx" || (last != axes_.end() && last->second == value)) break;
+            axes_[name] = value;
+            event.kind = InputEvent::Kind::Axis;
+            event.name = name;
+            event.value = value;
+            input_.apply(event, app);
             break;
         }
         default: break;

@@ -1,8 +1,9 @@
 // DesktopWindow: the GL side of the desktop host. Opens an SDL window (or, headless, an
 // offscreen surface with real pixels), installs the GLES backend and a view, keeps the
-// design resolution letterboxed at any window size, turns the mouse into one touch and
-// SDL touches into multi-touch, Esc and Backspace into the back key, minimise/restore into
-// background/foreground, and closing the window into a clean end of the frame loop.
+// design resolution letterboxed at any window size, and turns the window's events into
+// DesktopInput events: the mouse into one touch, SDL touches into multi-touch, keys and the
+// first game controller (hot-plugged) into their controls, minimise/restore into
+// background/foreground, and closing the window into a quit.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/DesktopInput.h"
 #include "engine/base/Geometry.h"
 
 namespace eng {
@@ -60,6 +62,8 @@ public:
         return capture_;
     }
     const eng::Rect& getArea() const { return area_; }
+    // Where live events go; scripted input goes there too.
+    DesktopInput& input() { return input_; }
 
     unsigned int getLastDrawCalls() const;
     unsigned long long getFramesDrawn() const;
@@ -73,7 +77,8 @@ private:
     void handleEvent(const SDL_Event& event, eng::Application* app);
     // A window position (window units, y down) in design points; false outside the design.
     bool toDesign(float windowX, float windowY, eng::Vec2& out) const;
-    void dispatchTouch(int code, int id, const eng::Vec2& location);
+    void touch(InputEvent::Phase phase, int id, const eng::Vec2& location, eng::Application* app);
+    void openFirstPad();
 
     std::unique_ptr<eng::GLESSurface> surface_;
     std::unique_ptr<eng::GLESRenderBackend> backend_;
@@ -84,7 +89,11 @@ private:
     bool minimized_ = false;
     bool mouseDown_ = false;
     std::map<long long, int> fingerIds_;                      // SDL finger → touch id
-    std::map<int, std::unique_ptr<eng::Touch>> touches_;      // touch id → the live touch
+    eng::Vec2 mouseAt_;
+    void* pad_ = nullptr;  // SDL_GameController of the first pad
+    int padId_ = -1;       // its joystick instance id
+    std::map<std::string, float> axes_;  // last axis values handed on
+    DesktopInput input_;
     uint64_t nextFrame_ = 0;  // performance-counter ticks
     int captureWidth_ = 0;
     int captureHeight_ = 0;

@@ -5,6 +5,8 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/FileUtils.h"
+#include "engine/render/NullRenderBackend.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
 #include "game/levels/LHAsset.h"
@@ -102,7 +104,7 @@ bool LevelViewer::open(const std::string& path) {
     return true;
 }
 
-int LevelViewer::dump(const std::string& path) {
+int LevelViewer::dump(const std::string& path, long long frames) {
     // The loader's lines are held back: on stdout when nothing loaded (they are the
     // answer), on stderr otherwise, so that stdout carries the JSON alone.
     FILE* held = std::tmpfile();
@@ -118,7 +120,23 @@ int LevelViewer::dump(const std::string& path) {
         std::fflush(to);
         std::fclose(held);
     }
-    if (scene) {
+    if (scene && frames > 0) {
+        // Run the level as the viewer would, drawing into nothing, so that animations and
+        // cameras have moved the tree by the time it is printed.
+        eng::Director* director = eng::Director::getInstance();
+        eng::NullRenderBackend nothing;
+        director->getRenderer()->setBackend(&nothing);
+        eng::RefPtr<LHScene> keep = scene;
+        director->runWithScene(scene);
+        for (long long i = 0; i < frames; ++i) director->mainLoop(1.0f / 60.0f);
+        std::string json = LHLevelDump::toJson(scene);
+        std::fwrite(json.data(), 1, json.size(), stdout);
+        std::fflush(stdout);
+        keep.reset();
+        director->end();
+        director->mainLoop(0.0f);
+        director->getRenderer()->setBackend(nullptr);
+    } else if (scene) {
         std::string json = LHLevelDump::toJson(scene);
         std::fwrite(json.data(), 1, json.size(), stdout);
         std::fflush(stdout);

@@ -2,7 +2,7 @@
 // (PATH may name "X.lhasset" or its file "X.lhasset.plist") centred in a plain 750 × 1334
 // viewer scene. A missing or broken file prints the loader's error line on stdout.
 // With --dump the built tree is printed as one JSON document on stdout instead, and every
-// other line goes to stderr.
+// other line goes to stderr; with --frames N as well, after the level ran N frames of 1/60 s.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ public:
     static LHScene* load(const std::string& path);
     // Runs the loaded scene in the director; false when it cannot be loaded.
     static bool open(const std::string& path);
-    // Prints the JSON tree; the process exit status (0, or 1 when it cannot be loaded).
-    static int dump(const std::string& path);
+    // Prints the JSON tree, at load or after frames > 0 frames; the process exit status (0,
+    // or 1 when it cannot be loaded).
+    static int dump(const std::string& path, long long frames = -1);
 };

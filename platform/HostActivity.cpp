@@ -138,16 +138,45 @@ bool HostActivity::waitUntilIdle(std::chrono::milliseconds timeout) {
 void HostActivity::post(float seconds, std::function<void()> run) {
     auto due = std::chrono::steady_clock::now() +
                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(seconds));
-    events_.push_back(Event{due, std::move(run)});
+    events_.push_back(Event{due, frameNow_ + seconds, std::move(run)});
     wake_.notify_all();
+}
+
+void HostActivity::useFrameClock(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    frameClock_ = on;
+    wake_.notify_all();
+}
+
+void HostActivity::advanceFrameClock(float seconds) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!frameClock_) return;
+    frameNow_ += std::max(0.0f, seconds);
+    for (;;) {
+        auto next = std::min_element(events_.begin(), events_.end(),
+                                     [](const Event& a, const Event& b) { return a.frameDue < b.frameDue; });
+        if (next == events_.end() || next->frameDue > frameNow_) break;
+        runEvent(lock, next);
+    }
+    if (events_.empty()) idle_.notify_all();
+}
+
+void HostActivity::runEvent(std::unique_lock<std::mutex>& lock, std::vector<Event>::iterator event) {
+    std::function<void()> run = std::move(event->run);
+    events_.erase(event);
+    running_ = true;
+    lock.unlock();
+    run();
+    lock.lock();
+    running_ = false;
 }
 
 void HostActivity::threadLoop() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (stopping_) return;
-        if (events_.empty()) {
-            idle_.notify_all();
+        if (events_.empty() || frameClock_) {
+            if (events_.empty()) idle_.notify_all();
             wake_.wait(lock);
             continue;
         }
@@ -157,13 +186,7 @@ void HostActivity::threadLoop() {
             wake_.wait_until(lock, next->due);
             continue;
         }
-        std::function<void()> run = std::move(next->run);
-        events_.erase(next);
-        running_ = true;
-        lock.unlock();
-        run();
-        lock.lock();
-        running_ = false;
+        runEvent(lock, next);
     }
 }
 

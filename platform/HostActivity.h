@@ -55,10 +55,16 @@ public:
     bool isInterstitialShowing() const;
     // Blocks until every scheduled host event has run (tests, scripted runs).
     bool waitUntilIdle(std::chrono::milliseconds timeout);
+    // Frame clock (headless launches): host events come due by advanceFrameClock instead of
+    // the wall clock and run inside it, on the caller's thread, so their reports reach the
+    // game at the same frame in every run.
+    void useFrameClock(bool on);
+    void advanceFrameClock(float seconds);
 
 private:
     struct Event {
         std::chrono::steady_clock::time_point due;
+        double frameDue = 0.0;  // on the frame clock
         std::function<void()> run;  // runs on the host thread
     };
 
@@ -69,6 +75,8 @@ private:
 
     void post(float seconds, std::function<void()> run);
     void threadLoop();
+    // Runs one event without the lock held (lock is held on entry and on return).
+    void runEvent(std::unique_lock<std::mutex>& lock, std::vector<Event>::iterator event);
 
     // Activity methods.
     void loadVideo();
@@ -85,6 +93,8 @@ private:
     std::vector<Event> events_;
     bool running_ = false;  // an event is executing
     bool stopping_ = false;
+    bool frameClock_ = false;
+    double frameNow_ = 0.0;
     std::thread thread_;
 
     AdOutcome outcome_ = AdOutcome::Watched;

@@ -37,11 +37,12 @@ Node::Node() {
 bool Node::init() { return true; }
 
 Node::~Node() {
-    for (Node* child : children_) {
-        child->parent_ = nullptr;
-        child->release();
-    }
-    children_.clear();
+    // Orphaned first, all of them: a child's destruction may ask to remove a sibling (a body
+    // taking its joint nodes along), which must neither find it here nor change the list.
+    std::vector<Node*> children;
+    children.swap(children_);
+    for (Node* child : children) child->parent_ = nullptr;
+    for (Node* child : children) child->release();
     if (actionManager_) actionManager_->removeAllActionsFromTarget(this);
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);
     if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this);

@@ -4,7 +4,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
+#include "game/app/Loading.h"
 #include "game/app/ScenePauseHook.h"
+#include "game/run/SceneGame.h"
 #include "platform/PushService.h"
 
 AppDelegate* appNativeInit() {
@@ -28,9 +30,35 @@ void AppDelegate::initGLContextAttrs() {
     eng::View::setGLContextAttrs(attrs);
 }
 
+std::string AppDelegate::startScene_;
+
+const std::vector<AppDelegate::StartScene>& AppDelegate::startScenes() {
+    static const std::vector<StartScene> scenes = {
+        {"run", [] { return static_cast<eng::Scene*>(SceneGame::createScene()); }},
+    };
+    return scenes;
+}
+
+bool AppDelegate::setStartScene(const std::string& name) {
+    if (name.empty()) {
+        startScene_.clear();
+        return true;
+    }
+    for (const StartScene& scene : startScenes())
+        if (name == scene.name) {
+            startScene_ = name;
+            return true;
+        }
+    return false;
+}
+
 eng::Scene* AppDelegate::createFirstScene() {
-    // Until the loading scene exists the game starts on an empty scene.
-    return eng::Scene::create();
+    for (const StartScene& scene : startScenes())
+        if (startScene_ == scene.name) {
+            Loading::prepareWithoutScenes();
+            return scene.create();
+        }
+    return Loading::createScene();
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {

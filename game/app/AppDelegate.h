@@ -3,6 +3,10 @@
 // goes to the background and comes back.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "engine/platform/Application.h"
 
 namespace eng {
@@ -26,8 +30,20 @@ public:
     // Restarts the frame loop; a running run scene opens its pause popup.
     void applicationWillEnterForeground() override;
 
-    // The first scene the launch runs.
+    // The first scene the launch runs: the loading scene, or the start scene chosen.
     static eng::Scene* createFirstScene();
+
+    // Scenes a launch may start on instead of the loading scene (the desktop's --start NAME).
+    struct StartScene {
+        const char* name;
+        std::function<eng::Scene*()> create;
+    };
+    static const std::vector<StartScene>& startScenes();
+    // False for a name that is not in startScenes(); "" goes back to the loading scene.
+    static bool setStartScene(const std::string& name);
+
+private:
+    static std::string startScene_;
 };
 
 // The native entry: once per process, logs under the tag "main" and creates the

@@ -7,7 +7,10 @@
 
 #include "engine/base/JsonText.h"
 #include "engine/scene/Node.h"
+#include "game/levels/LHAnimation.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
 #include "game/levels/LHNodeProtocol.h"
+#include "game/levels/nodes/LHCamera.h"
 
 namespace {
 
@@ -35,7 +38,23 @@ void write(eng::Node* node, std::string& out, int indent) {
     }
     out += "], \"position\": [" + number(node->getPositionX()) + ", " + number(node->getPositionY()) +
            "], \"zOrder\": " + std::to_string(node->getLocalZOrder()) +
-           ", \"visible\": " + (node->isVisible() ? "true" : "false");
+           ", \"visible\": " + (node->isVisible() ? "true" : "false") +
+           ", \"rotation\": " + number(node->getRotation()) + ", \"scale\": [" + number(node->getScaleX()) + ", " +
+           number(node->getScaleY()) + "], \"opacity\": " + std::to_string(node->getOpacity());
+    if (auto* animated = dynamic_cast<LHNodeAnimationProtocol*>(node)) {
+        // The playing animation, else the first one.
+        LHAnimation* a = animated->getActiveAnimation();
+        if (!a && !animated->getAnimations().empty()) a = animated->getAnimations().front().get();
+        if (a)
+            out += ", \"animation\": {\"name\": " + eng::JsonText::quote(a->name()) +
+                   ", \"time\": " + number(a->currentTime()) +
+                   ", \"active\": " + (a == animated->getActiveAnimation() ? "true" : "false") + "}";
+    }
+    if (auto* camera = dynamic_cast<LHCamera*>(node)) {
+        eng::Node* followed = camera->followedNode();
+        out += ", \"camera\": {\"zoom\": " + number(camera->getZoomValue()) +
+               ", \"following\": " + (followed ? eng::JsonText::quote(followed->getName()) : std::string("null")) + "}";
+    }
     if (extraWriter()) {
         std::string extra = extraWriter()(node);
         if (!extra.empty()) out += ", " + extra;

@@ -70,7 +70,7 @@ public:
     // The "nodeType" this class is made from (the level viewer's dump prints it).
     virtual const char* getNodeTypeName() const { return "LHNode"; }
 
-    // --- Seams for the physics, joint and animation code (no-ops here). ---
+    // --- Seams for the physics and joint code (no-ops here). ---
     // Where a node's "nodePhysics" is read: builds its body (nodePhysics may be null).
     virtual void loadPhysicsFromDictionary(LHDictionary* nodePhysics, LHScene* scene) {
         (void)nodePhysics;
@@ -84,10 +84,6 @@ public:
     virtual void visitPhysicsProtocol() {}
     // Joint nodes: drop the Box2D joint unless the world is being rebuilt.
     virtual void shouldRemoveJoint() {}
-    // Where a node creates its keyframe animations from its dictionary.
-    virtual void createAnimationsFromDictionary(LHDictionary* dict) { (void)dict; }
-    // Each draw visit (or fixed update in the race): advance the active animation by dt seconds.
-    virtual void visitActiveAnimation(float dt) { (void)dt; }
 
     // --- Statics ---
     static eng::Node* LHGetNode(LHNodeProtocol* protocol);

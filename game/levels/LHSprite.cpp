@@ -76,21 +76,24 @@ void LHSprite::cacheSpriteFramesInfo(const std::string& imagePath, LHScene* scen
     }
 }
 
+LHSprite::CarTheme LHSprite::carTheme(int car) {
+    if (car == 4 || car == 10) return CarTheme::Car4;
+    if (car == 14) return CarTheme::Car14;
+    if (car == 17 || car == 18 || car == 22 || car == 27) return CarTheme::Car17;
+    return CarTheme::Default;
+}
+
 std::string LHSprite::frameForSelectedCar(const std::string& frameName, int car) {
-    enum Group { None, Car4, Car14, Car17 };
-    Group g = None;
-    if (car == 4 || car == 10) g = Car4;
-    if (car == 14) g = Car14;
-    if (car == 17 || car == 18 || car == 22 || car == 27) g = Car17;
-    if (g == None) return std::string();
+    const CarTheme g = carTheme(car);
+    if (g == CarTheme::Default) return std::string();
     if (frameName == "exdliss-2_0000_Layer-97") {
-        return g == Car4 ? "items2_0002_Layer-615" : g == Car14 ? "items2_0085_Layer-586" : "iteamTree5";
+        return g == CarTheme::Car4 ? "items2_0002_Layer-615" : g == CarTheme::Car14 ? "items2_0085_Layer-586" : "iteamTree5";
     }
     if (frameName == "exdliss-2_0021_Layer-86") {
-        return g == Car4 ? "items2_0081_Layer-573" : g == Car14 ? "items2_0114_Layer-588" : "items3_0019_Layer-100-copy";
+        return g == CarTheme::Car4 ? "items2_0081_Layer-573" : g == CarTheme::Car14 ? "items2_0114_Layer-588" : "items3_0019_Layer-100-copy";
     }
     if (frameName == "exdliss-3_0050_Layer-28") {
-        if (g == Car14) return eng::random(0, 1) == 0 ? "items2_0087_Layer-583-copy" : "items2_0088_Layer-583-copy-2";
+        if (g == CarTheme::Car14) return eng::random(0, 1) == 0 ? "items2_0087_Layer-583-copy" : "items2_0088_Layer-583-copy-2";
         return "items3_0029_Layer-36";
     }
     return std::string();

@@ -48,6 +48,10 @@ public:
         LHPhysicsProtocol::loadPhysicsFromValueMap(bodyInfo.asValueMap(), scene);
     }
 
+    // The look the world takes for a car: most cars keep the authored one; cars 4 and 10,
+    // car 14 and cars 17, 18, 22 and 27 each have their own (frames, coins, first pieces).
+    enum class CarTheme { Default, Car4, Car14, Car17 };
+    static CarTheme carTheme(int car);
     // The frame shown instead of frameName for selected car `car`, or "" to keep it.
     static std::string frameForSelectedCar(const std::string& frameName, int car);
 

@@ -10,11 +10,12 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "game/levels/LHNodeAnimationProtocol.h"
 #include "game/levels/LHNodeProtocol.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
 
 template <class Base>
-class LHTransformOverrides : public Base, public LHNodeProtocol, public LHPhysicsProtocol {
+class LHTransformOverrides : public Base, public LHNodeProtocol, public LHNodeAnimationProtocol, public LHPhysicsProtocol {
 public:
     // Engine transform only, body untouched (the physics sync uses these).
     void updatePosition(const eng::Vec2& p) override { eng::Node::setPosition(p); }

@@ -1,11 +1,16 @@
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <string>
 
 #include "engine/base/Log.h"
 #include "engine/scene/View.h"
+#include "engine/base/FileUtils.h"
+#include "engine/base/UserDefault.h"
 #include "game/app/AppDelegate.h"
+#include "game/app/Loading.h"
 #include "game/app/ScenePauseHook.h"
 #include "platform/PushService.h"
 #include "tests/engine_scene/SceneTestSupport.h"
@@ -44,6 +49,15 @@ TEST_F(AppDelegateTest, ContextAttributes) {
 }
 
 TEST_F(AppDelegateTest, LaunchSetsUpTheDirectorAndRunsTheFirstScene) {
+    // The first scene is the loading scene, made from the game's data; its first-run
+    // defaults go to a store of this test's own.
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::vector<std::string> searchPaths = files.getSearchPaths();
+    files.setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});
+    const std::string store = ::testing::TempDir() + "app-delegate-" + std::to_string(::getpid()) + ".plist";
+    std::remove(store.c_str());
+    eng::UserDefault::getInstance().setStorePath(store);
+    eng::UserDefault::getInstance().reload();
     Director* director = Director::getInstance();
     director->setDisplayStats(true);
     director->setAnimationInterval(0.5f);
@@ -55,12 +69,16 @@ TEST_F(AppDelegateTest, LaunchSetsUpTheDirectorAndRunsTheFirstScene) {
     EXPECT_FALSE(director->isDisplayStats());
     EXPECT_EQ(director->getAnimationInterval(), 0.016666668f);
     frame();
-    EXPECT_NE(director->getRunningScene(), nullptr);
+    EXPECT_NE(dynamic_cast<Loading*>(director->getRunningScene()), nullptr);
+    EXPECT_TRUE(eng::UserDefault::getInstance().getBoolForKey("firstTimeRunningLoad"));
 
     // Launching again (the host re-created its surface) keeps the view there is.
     eng::View* view = director->getView();
     ASSERT_TRUE(app.applicationDidFinishLaunching());
     EXPECT_EQ(director->getView(), view);
+    director->reset();
+    files.setSearchPaths(searchPaths);
+    std::remove(store.c_str());
 }
 
 TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndForegroundPausesARun) {

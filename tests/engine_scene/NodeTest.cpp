@@ -346,6 +346,29 @@ TEST_F(NodeTest, RemovalDuringCallbacksIsSafe) {
     EXPECT_EQ(scene->getChildrenCount(), 2u);  // later and first
 }
 
+// A child whose destruction removes a later sibling from the dying parent (as a level body
+// takes its joint nodes along): every child is released once, none is touched after it is freed.
+TEST_F(NodeTest, AChildRemovingASiblingWhileTheParentIsDestroyedIsSafe) {
+    struct TakesSiblingAlong : Node {
+        Node* sibling = nullptr;
+        ~TakesSiblingAlong() override { sibling->removeFromParent(); }
+    };
+    Node* parent = new Node();
+    auto* taker = new TakesSiblingAlong();
+    bool siblingGone = false, otherGone = false;
+    auto* sibling = RecordingNode::create("s", nullptr, &siblingGone);
+    auto* other = RecordingNode::create("o", nullptr, &otherGone);
+    taker->sibling = sibling;
+    parent->addChild(taker);
+    taker->release();
+    parent->addChild(sibling);
+    parent->addChild(other);
+    eng::AutoreleasePool::getInstance().clear();
+    parent->release();
+    EXPECT_TRUE(siblingGone);
+    EXPECT_TRUE(otherGone);
+}
+
 TEST_F(NodeTest, DestructorDropsActionsCallbacksAndListeners) {
     eng::Director* director = eng::Director::getInstance();
     Node* node = new Node();

@@ -34,10 +34,12 @@ class RunTestScene : public LHScene, public CarWorld {
 public:
     static constexpr int kRunSceneTag = 21;
 
-    // A running scene (the director's) of the given tag, with an empty game world and UI node.
-    static RunTestScene* create(int tag = kRunSceneTag) {
+    // A running scene (the director's) of the given tag, with an empty game world and UI node;
+    // its pieces are looked up beside levelPath.
+    static RunTestScene* create(int tag = kRunSceneTag,
+                                const std::string& levelPath = std::string(DRIFT_DATA_DIR) + "/res/RunTest.lhplist") {
         auto* scene = new RunTestScene();
-        if (!scene->initWithDesignSize(eng::Size(750, 1334), std::string(DRIFT_DATA_DIR) + "/res/RunTest.lhplist")) {
+        if (!scene->initWithDesignSize(eng::Size(750, 1334), levelPath)) {
             delete scene;
             return nullptr;
         }

@@ -1,0 +1,40 @@
+// Loading: the first scene of a launch. Fills the sprite-frame cache, writes the first-run
+// defaults, shows the logo on black for about 2.5 s and hands over to Loading2.
+#pragma once
+
+#include <string>
+
+#include "game/levels/LHScene.h"
+
+namespace eng {
+class LayerColor;
+class Sprite;
+}  // namespace eng
+
+class Loading : public LHScene {
+public:
+    static constexpr const char* kLevelFile = "res/Loading.lhplist";
+
+    static Loading* createScene();
+    bool initWithContentOfFile(const std::string& path) override;
+
+    // Adds the frames of sheet `name` (resolved under "res/" with the scene's device suffix,
+    // "hd" without a scene).
+    static void cashSheet(LHScene* scene, const std::string& name);
+    // What both loading scenes prepare, at once, for a launch that skips them (--start): the
+    // first-run defaults, every sheet they cache, the shared data and language, the sounds.
+    static void prepareWithoutScenes();
+    // Music and effects volumes from the stored settings.
+    static void applyStoredVolumes();
+
+    void goToMainMenu();
+    void replaceScene();
+
+protected:
+    Loading() = default;
+
+private:
+    eng::Size winSize_;
+    eng::Sprite* logo_ = nullptr;       // child of the scene
+    eng::LayerColor* black_ = nullptr;  // child of the scene
+};

@@ -1,0 +1,27 @@
+// Loading2: the second loading scene. Opens the multiplayer connection, shows the animated
+// logo for 2.4 s, puts up the transition overlay and hands over to the garage, or to a first
+// run while the player is still in the first three mission levels.
+#pragma once
+
+#include <string>
+
+#include "game/levels/LHScene.h"
+
+class Loading2 : public LHScene {
+public:
+    static Loading2* createScene();
+    bool initWithContentOfFile(const std::string& path) override;
+
+    void goToMainMenu();
+    void replaceScene();
+
+    // The scene a launch goes on to for a stored mission level (compared as unsigned, so a
+    // negative level counts as past the tutorial): true for the garage.
+    static bool goesToGarage(int missionLevel) { return static_cast<unsigned>(missionLevel) > 2u; }
+
+protected:
+    Loading2() = default;
+
+private:
+    eng::Size winSize_;
+};

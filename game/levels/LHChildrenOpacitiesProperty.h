@@ -1,0 +1,15 @@
+// LHChildrenOpacitiesProperty: a track that animates the same value as LHOpacityProperty on every level node below
+// its node (each with its own uuid's values), except those a subproperty animates.
+#pragma once
+
+#include "game/levels/LHOpacityProperty.h"
+
+class LHChildrenOpacitiesProperty : public LHOpacityProperty {
+public:
+    void applyFrames(eng::Node* target, LHFrame* previous, LHFrame* next, float u) override;
+    // A LHOpacityProperty for node.
+    LHAnimationProperty* newSubpropertyForNode(eng::Node* node) override;
+
+protected:
+    bool frameHasValueFor(LHFrame* frame, const std::string& uuid) const override;
+};

@@ -1,0 +1,15 @@
+// LHChildrenPositionsProperty: a track that animates the same value as LHPositionProperty on every level node below
+// its node (each with its own uuid's values), except those a subproperty animates.
+#pragma once
+
+#include "game/levels/LHPositionProperty.h"
+
+class LHChildrenPositionsProperty : public LHPositionProperty {
+public:
+    void applyFrames(eng::Node* target, LHFrame* previous, LHFrame* next, float u) override;
+    // A LHPositionProperty for node.
+    LHAnimationProperty* newSubpropertyForNode(eng::Node* node) override;
+
+protected:
+    bool frameHasValueFor(LHFrame* frame, const std::string& uuid) const override;
+};

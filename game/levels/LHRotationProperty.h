@@ -1,0 +1,13 @@
+// LHRotationProperty: a track that animates the node's rotation, degrees, turning the shorter way.
+#pragma once
+
+#include "game/levels/LHAnimationProperty.h"
+
+class LHRotationProperty : public LHAnimationProperty {
+public:
+    bool initWithDictionary(LHDictionary* dict, LHAnimation* animation) override;
+    void applyFrames(eng::Node* target, LHFrame* previous, LHFrame* next, float u) override;
+
+protected:
+    bool frameHasValueFor(LHFrame* frame, const std::string& uuid) const override;
+};
