@@ -93,7 +93,46 @@ bool SpriteFrameCache::loadFile(const std::string& plist, Texture2D* texture, co
         log("SpriteFrameCache: atlas not found: %s", plist.c_str());
         return false;
     }
-    ValueMap contents = files.getValueMapFromFile(fullPath);
+    return addContents(fullPath, files.getValueMapFromFile(fullPath), texture, textureFile);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
+    FileUtils& files = FileUtils::getInstance();
+    std::vector<std::pair<std::string, ValueMap>> lists;
+    std::vector<std::string> textures;
+    bool ok = true;
+    for (const std::string& plist : plists) {
+        std::string fullPath = resolve(plist);
+        bool seen = files_.count(fullPath) != 0;
+        for (const auto& list : lists) seen = seen || list.first == fullPath;
+        if (seen) continue;
+        if (!files.isFileExist(fullPath)) {
+            log("SpriteFrameCache: atlas not found: %s", plist.c_str());
+            ok = false;
+            continue;
+        }
+        ValueMap contents = files.getValueMapFromFile(fullPath);
+        const Value* frames = find(contents, "frames");
+        if (frames && frames->getType() == Value::Type::MAP)
+            textures.push_back(texturePathFor(contents, fullPath, std::string()));
+        lists.emplace_back(std::move(fullPath), std::move(contents));
+    }
+    TextureCache::getInstance()->addImages(textures);
+    for (auto& list : lists) ok = addContents(list.first, std::move(list.second), nullptr, std::string()) && ok;
+    return ok;
+}
+
+std::string SpriteFrameCache::texturePathFor(const ValueMap& contents, const std::string& fullPath,
+                                             const std::string& textureFile) {
+    if (!textureFile.empty()) return textureFile;
+    const Value* meta = find(contents, "metadata");
+    const Value* name = meta ? find(meta->asValueMap(), "textureFileName") : nullptr;
+    return name && !name->asStringRef().empty() ? directoryOf(fullPath) + name->asStringRef()
+                                                : withExtension(fullPath, ".png");
+}
+
+bool SpriteFrameCache::addContents(const std::string& fullPath, ValueMap contents, Texture2D* texture,
+                                   const std::string& textureFile) {
     const Value* framesValue = find(contents, "frames");
     if (!framesValue || framesValue->getType() != Value::Type::MAP) {
         log("SpriteFrameCache: %s has no \"frames\" dictionary", fullPath.c_str());
@@ -101,15 +140,7 @@ bool SpriteFrameCache::loadFile(const std::string& plist, Texture2D* texture, co
     }
 
     if (!texture) {
-        std::string texturePath;
-        if (!textureFile.empty()) {
-            texturePath = textureFile;
-        } else {
-            const Value* meta = find(contents, "metadata");
-            const Value* name = meta ? find(meta->asValueMap(), "textureFileName") : nullptr;
-            texturePath = name && !name->asStringRef().empty() ? directoryOf(fullPath) + name->asStringRef()
-                                                               : withExtension(fullPath, ".png");
-        }
+        const std::string texturePath = texturePathFor(contents, fullPath, textureFile);
         texture = TextureCache::getInstance()->addImage(texturePath);
         if (!texture) {
             log("SpriteFrameCache: texture %s of %s cannot be loaded", texturePath.c_str(), fullPath.c_str());
