@@ -35,6 +35,7 @@ Run makeRun() {
     eng::FileUtils::getInstance().setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});
     eng::UserDefault::getInstance().setStorePath("/tmp/bench_terrain_stream.plist");
     UserDefaultEnc::getInstance()->setIntegerForKey("missionL", 5);
+    UserDefaultEnc::getInstance()->setIntegerForKey("carEffectModeSelect", 1);  // no burnout effect
     eng::seedRandom(14);
     Run run;
     run.scene = new LHScene();

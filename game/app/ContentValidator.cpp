@@ -715,6 +715,15 @@ void ContentValidator::checkLevelTree(const std::string& file, const std::vector
                 problem(file, describe(d) + " has a traced body without \"fixtureUUID\"");
         }
         checkTaggedNode(file, tree, i);
+        // Cameras and parallaxes look their node up by uuid while the level runs; one that
+        // is not in the file is never found, and the view or the layers stand still.
+        const std::string& followed = d->stringForKey("followedNodeUUID");
+        if ((type == "LHCamera" || type == "LHParallax") && !followed.empty()) {
+            bool found = false;
+            for (const TreeNode& t : tree) found = found || t.dict->stringForKey("uuid") == followed;
+            if (!found)
+                problem(file, describe(d) + " follows the uuid " + quote(followed) + ", which no node of the file has");
+        }
         // Frame animations switch the sprite to frames of its own sheet.
         LHArray* animations = type == "LHSprite" ? d->arrayForKey("animations") : nullptr;
         for (size_t a = 0; animations && a < animations->count(); ++a) {

@@ -55,7 +55,7 @@ bool LHAnimationProperty::initWithDictionary(LHDictionary* dict, LHAnimation* an
     animation_ = animation;
     LHDictionary* subs = dict->dictForKey("subproperties");
     if (!subs) return true;
-    eng::Node* owner = animation ? LHNodeProtocol::LHGetNode(dynamic_cast<LHNodeProtocol*>(animation->node())) : nullptr;
+    eng::Node* owner = animation ? animation->engineNode() : nullptr;
     LHNodeProtocol* level = LHNodeProtocol::LHGetNodeProtocol(owner);
     if (!level) return false;
     for (const auto& item : subs->entries()) {
@@ -109,7 +109,7 @@ bool LHAnimationProperty::frameHasValueFor(LHFrame*, const std::string&) const {
 
 eng::Node* LHAnimationProperty::targetNode() const {
     if (subpropertyNode_) return subpropertyNode_.get();
-    return animation_ ? LHNodeProtocol::LHGetNode(dynamic_cast<LHNodeProtocol*>(animation_->node())) : nullptr;
+    return animation_ ? animation_->engineNode() : nullptr;
 }
 
 std::vector<eng::Node*> LHAnimationProperty::animatedDescendants(eng::Node* node) const {

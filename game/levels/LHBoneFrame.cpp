@@ -5,7 +5,8 @@
 bool LHBoneFrame::initWithDictionary(LHDictionary* dict, LHAnimationProperty* property) {
     if (!LHFrame::initWithDictionary(dict, property)) return false;
     if (LHDictionary* info = dict->dictForKey("bonesInfo")) {
-        for (const auto& item : info->entries()) bones_.insert_or_assign(item.first, LHBoneFrameInfo(item.second.asDictionary()));
+        for (const auto& item : info->entries())
+            bones_.insert_or_assign(item.first, LHBoneFrameInfo(item.second.asDictionary()));
     }
     return true;
 }

@@ -35,6 +35,7 @@ void LHOpacityProperty::applyFrames(eng::Node* target, LHFrame* previous, LHFram
     const auto* a = static_cast<LHOpacityFrame*>(previous)->opacityForUUID(uuid);
     if (!a) return;
     float v = *a;
-    if (const float* b = next ? static_cast<LHOpacityFrame*>(next)->opacityForUUID(uuid) : nullptr) v = *a + (*b - *a) * u;
+    const float* b = next ? static_cast<LHOpacityFrame*>(next)->opacityForUUID(uuid) : nullptr;
+    if (b) v = *a + (*b - *a) * u;
     target->setOpacity(opacityByte(v));
 }

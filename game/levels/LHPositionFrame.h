@@ -1,4 +1,5 @@
-// LHPositionFrame: a key frame of a position track (points, y growing downwards as the editor stores them), from "positions" (uuid -> value).
+// LHPositionFrame: a key frame of a position track, from "positions" (uuid -> point; points,
+// y growing downwards as the editor stores them).
 #pragma once
 
 #include <string>

@@ -22,7 +22,8 @@ void LHPositionProperty::applyFrames(eng::Node* target, LHFrame* previous, LHFra
     const auto* a = static_cast<LHPositionFrame*>(previous)->positionForUUID(uuid);
     if (!a) return;
     eng::Vec2 v = *a;
-    if (const eng::Vec2* b = next ? static_cast<LHPositionFrame*>(next)->positionForUUID(uuid) : nullptr) v = v + (*b - v) * u;
+    const eng::Vec2* b = next ? static_cast<LHPositionFrame*>(next)->positionForUUID(uuid) : nullptr;
+    if (b) v = v + (*b - v) * u;
     v.y = -v.y;
     target->setPosition(animation()->convertFramePosition(v, target));
 }

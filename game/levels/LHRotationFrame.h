@@ -4,7 +4,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/base/Geometry.h"
 #include "game/levels/LHFrame.h"
 
 class LHRotationFrame : public LHFrame {

@@ -1,4 +1,5 @@
-// LHScaleFrame: a key frame of a scale track (scale x as width, scale y as height), from "scales" (uuid -> value).
+// LHScaleFrame: a key frame of a scale track, from "scales" (uuid -> size: scale x as width,
+// scale y as height).
 #pragma once
 
 #include <string>

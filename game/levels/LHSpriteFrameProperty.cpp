@@ -21,7 +21,6 @@ void LHSpriteFrameProperty::applyFrames(eng::Node* target, LHFrame* previous, LH
         previous->setOneShotDone(true);
     }
     // A frame name the cache lacks leaves the frame shown.
-    if (eng::SpriteFrame* frame =
-            eng::SpriteFrameCache::getInstance()->findSpriteFrame(static_cast<LHSpriteFrame*>(previous)->spriteFrameName()))
-        sprite->setSpriteFrame(frame);
+    const std::string& name = static_cast<LHSpriteFrame*>(previous)->spriteFrameName();
+    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->findSpriteFrame(name)) sprite->setSpriteFrame(frame);
 }

@@ -34,7 +34,8 @@ bool CameraObject::init(LHGameWorldNode* world, LHSprite* car) {
 
     // The follow target is never drawn; a plain node stands in when the frame is missing.
     eng::Node* follow = nullptr;
-    if (eng::SpriteFrameCache::getInstance()->findSpriteFrame("Car-1")) follow = eng::Sprite::createWithSpriteFrameName("Car-1");
+    if (eng::SpriteFrameCache::getInstance()->findSpriteFrame("Car-1"))
+        follow = eng::Sprite::createWithSpriteFrameName("Car-1");
     if (!follow) follow = eng::Node::create();
     followTarget_ = follow;
     follow->setVisible(false);

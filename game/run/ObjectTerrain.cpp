@@ -1,5 +1,7 @@
 #include "game/run/ObjectTerrain.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +20,7 @@
 #include "game/levels/physics/LHPhysicsProtocol.h"
 #include "game/run/CarObject.h"
 #include "game/run/CarWorld.h"
+#include "game/run/ObjectFlock.h"
 
 namespace {
 
@@ -64,14 +67,6 @@ void spinCoin(eng::Node* coin, const std::string& prefix) {
     animateForever(coin, frames, 0.1f);
 }
 
-// A piece's police car starts chasing or patrolling.
-void startPolice(eng::Node* police, CarObject* car) {
-    // TODO(coordinator): ObjectFlock is on branch i14police, not here yet. Once both are in:
-    //     if (auto* flock = dynamic_cast<ObjectFlock*>(police)) flock->initObject(car);
-    (void)police;
-    (void)car;
-}
-
 }  // namespace
 
 ObjectTerrain* ObjectTerrain::create(LHGameWorldNode* worldNode, CarObject* car) {
@@ -96,7 +91,8 @@ bool ObjectTerrain::init(LHGameWorldNode* worldNode, CarObject* car) {
     worldNode_ = worldNode;
     car_ = car;
     carType_ = car->getCarType();
-    terrainMode_ = PlayerProgress::missionLevel() + 1;
+    // Held to int range: a broken save may hold any number.
+    terrainMode_ = static_cast<int>(std::min<long long>(INT_MAX, PlayerProgress::missionLevel() + 1LL));
     currentPiece_ = 1;
 
     loadPiece(0, firstPieceName(), eng::Vec2(0, 0));
@@ -198,22 +194,29 @@ void ObjectTerrain::create2() { createInSlot(1); }
 void ObjectTerrain::create3() { createInSlot(2); }
 void ObjectTerrain::create4() { createInSlot(3); }
 
-void ObjectTerrain::moveSlot(int i, const eng::Vec2& target) {
+bool ObjectTerrain::moveSlot(int i, const eng::Vec2& target) {
     LHAsset* piece = pieces_[i].get();
-    if (!piece || piece->getPosition() == target) return;
+    if (!piece || piece->getPosition() == target) return false;
     // The piece under the car stays put: the rules bring the others around it.
-    if (carInside(i)) return;
+    if (carInside(i)) return false;
     if (piece->getCarOnIt()) {
         const eng::Vec2 by = target - piece->getPosition();
         piece->setPosition(target);
         if (eng::Node* back = worldNode_->getChildByTag(piece->getTag() + 100)) back->setPosition(back->getPosition() + by);
-        return;
+        return true;
     }
     removePiece(i);
-    createInSlot(i);
-    if (!pieces_[i]) return;
-    pieces_[i]->setPosition(target);
-    setBackLayer(pieces_[i].get());
+    switch (i) {
+        case 0: create1(); break;
+        case 1: create2(); break;
+        case 2: create3(); break;
+        default: create4(); break;
+    }
+    if (pieces_[i]) {
+        pieces_[i]->setPosition(target);
+        setBackLayer(pieces_[i].get());
+    }
+    return true;
 }
 
 void ObjectTerrain::placeCarOnStart() {
@@ -280,8 +283,9 @@ void ObjectTerrain::setBackLayer(LHAsset* piece) {
         } else if (tagged("FOLCK")) {
             // On the police car itself, so that it goes with the car's piece.
             eng::RefPtr<CarObject> car = car_;
-            child->runAction(eng::Sequence::create(
-                eng::DelayTime::create(0.2f), eng::CallFuncN::create([car](eng::Node* police) { startPolice(police, car.get()); })));
+            child->runAction(eng::Sequence::create(eng::DelayTime::create(0.2f), eng::CallFuncN::create([car](eng::Node* police) {
+                if (auto* flock = dynamic_cast<ObjectFlock*>(police)) flock->initObject(car.get());
+            })));
         } else if (tagged("COIN")) {
             // 0.1, 0.2 … 0.5, then 0 and round again, so a line of coins spins in a wave.
             const float delay = 0.1f * static_cast<float>(++coins % 6);
@@ -391,8 +395,7 @@ void ObjectTerrain::rearrange() {
         const eng::Vec2 from = at(base), was = at(mover);
         const eng::Vec2 target = rule.vertical ? eng::Vec2(was.x, from.y + (rule.farSide ? by : -by))
                                                : eng::Vec2(from.x + (rule.farSide ? by : -by), was.y);
-        if (!pieces_[mover] || was == target) continue;
-        moveSlot(mover, target);
+        if (!moveSlot(mover, target)) continue;
         scheduleDelayedMove(rule.partner);
         return;
     }

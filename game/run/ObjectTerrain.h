@@ -82,8 +82,9 @@ private:
     // i is 0-3 below.
     void loadPiece(int i, const std::string& name, const eng::Vec2& at);
     void removePiece(int i);
-    // Moves the piece of slot i there; a visited piece is replaced by a fresh one.
-    void moveSlot(int i, const eng::Vec2& target);
+    // Moves the piece of slot i there (a visited piece is replaced by a fresh one); false when
+    // it stays: already there, or the car is on it.
+    bool moveSlot(int i, const eng::Vec2& target);
     void createInSlot(int i);
     void placeCarOnStart();
     void rearrange();

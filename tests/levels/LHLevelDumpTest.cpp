@@ -40,6 +40,12 @@ TEST_F(LHLevelDumpTest, OneDocumentWithEveryMember) {
     EXPECT_FLOAT_EQ((*box)["position"][1].GetFloat(), 1000.5f);
     EXPECT_EQ((*box)["zOrder"].GetInt(), 7);
     EXPECT_TRUE((*box)["visible"].GetBool());
+    EXPECT_FLOAT_EQ((*box)["rotation"].GetFloat(), 30);
+    EXPECT_FLOAT_EQ((*box)["scale"][0].GetFloat(), 2);
+    EXPECT_FLOAT_EQ((*box)["scale"][1].GetFloat(), 3);
+    EXPECT_EQ((*box)["opacity"].GetInt(), 128);
+    EXPECT_FALSE(box->HasMember("animation"));  // none in the file
+    EXPECT_FALSE(box->HasMember("camera"));
     EXPECT_EQ((*box)["children"].Size(), 1u);
 }
 
@@ -85,6 +91,29 @@ TEST_F(LHLevelDumpTest, ViewerPrintsJsonOrTheLoaderError) {
     const auto& asset = doc["children"][0]["children"][0];
     EXPECT_STREQ(asset["type"].GetString(), "LHAsset");
     EXPECT_FLOAT_EQ(asset["position"][0].GetFloat(), 375);  // centred
+
+    // After frames: the animation has moved its node and the camera follows it.
+    rapidjson::Document later;
+    out = run("--scene " + fixture("animated.lhplist") + " --dump --frames 1", status);
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(doc.Parse(out.c_str()).HasParseError()) << out;
+    out = run("--scene " + fixture("animated.lhplist") + " --dump --frames 31", status);
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(later.Parse(out.c_str()).HasParseError()) << out;
+    const rapidjson::Value* before = child(*child(doc, "World"), "Runner");
+    const rapidjson::Value* after = child(*child(later, "World"), "Runner");
+    ASSERT_TRUE(before && after);
+    EXPECT_NEAR((*before)["position"][0].GetFloat(), 102.5f, 1e-3f);
+    EXPECT_NEAR((*after)["position"][0].GetFloat(), 177.5f, 1e-3f);  // 31 frames of 1/60 s at 150 points/s
+    EXPECT_STREQ((*after)["animation"]["name"].GetString(), "run");
+    EXPECT_NEAR((*after)["animation"]["time"].GetFloat(), 31 / 60.0f, 1e-4f);
+    EXPECT_TRUE((*after)["animation"]["active"].GetBool());
+    const rapidjson::Value* camera = child(*child(later, "World"), "Camera");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_FLOAT_EQ((*camera)["camera"]["zoom"].GetFloat(), 1);
+    EXPECT_STREQ((*camera)["camera"]["following"].GetString(), "Runner");
+    EXPECT_FALSE(camera->HasMember("animation"));  // no animations of its own
+    EXPECT_NEAR((*child(later, "World"))["position"][0].GetFloat(), 375 - 177.5f, 1e-3f);
 
     std::string broken = fixture("truncated.lhplist");
     out = run("--scene " + broken + " --headless --frames 2", status);

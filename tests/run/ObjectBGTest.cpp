@@ -1,3 +1,5 @@
+// The background in a bare run scene: the first grid and the ground texture as the garage keeps
+// them, the ground's texture window following the car, the eight rules, the race's start point.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -90,7 +90,9 @@ TEST_F(GravityZoneTest, PushesDynamicBodiesInsideEightTimesASecondAtAnyFrameRate
         inside->SetAngularVelocity(0);
         // Between 8 and 8.5 intervals of 0.125 s: eight pushes, also two a frame at 4 frames a second.
         const int pushes = pushesOver(8.5f * 0.125f, dt, inside);
-        if (dt < 0.125f) EXPECT_EQ(pushes, 8);
+        if (dt < 0.125f) {
+            EXPECT_EQ(pushes, 8);
+        }
         EXPECT_NEAR(inside->GetLinearVelocity().x, 8 * impulse.x / mass, 1e-4f);
         EXPECT_NEAR(inside->GetLinearVelocity().y, 8 * impulse.y / mass, 1e-4f);
         // Pushed at its origin, off its centre, it also spins (the arm turns a little with it).

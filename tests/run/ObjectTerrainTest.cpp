@@ -1,5 +1,10 @@
+// The terrain stream in a bare run scene on the generated pieces: the first grid and first
+// pieces by mission level and car, the eight rearrangement rules, fresh reloads, long fast drives
+// in every direction, delayed work that must not outlive its piece, content by tag (traffic,
+// power-ups, coins, birds, police), restart, and pieces without data. The car is moved by hand.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -7,15 +12,16 @@
 
 #include <box2d/box2d.h>
 
-#include "engine/base/Random.h"
-#include "engine/sprites/SpriteFrameCache.h"
-#include "game/levels/LHAsset.h"
-#include "game/levels/physics/LHBox2dWorld.h"
-#include "game/levels/physics/LHPhysicsProtocol.h"
-#include "game/run/ObjectTerrain.h"
 #include "engine/base/Log.h"
+#include "engine/base/Random.h"
 #include "engine/scene/Scheduler.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "game/garage/PlayerProgress.h"
+#include "game/levels/LHAsset.h"
+#include "game/levels/physics/LHPhysicsProtocol.h"
+#include "game/run/GameNodeClasses.h"
+#include "game/run/ObjectFlock.h"
+#include "game/run/ObjectTerrain.h"
 #include "tests/run/RunTestSupport.h"
 
 namespace {
@@ -146,6 +152,8 @@ TEST_F(ObjectTerrainTest, FirstPiecesByMissionLevelAndCar) {
         {2, 1, "T3", {}, "W1S", 29, false},
         {3, 1, "W1S", w1sFirst, "W1S", 258, true},
         {9, 1, "W1S", w1sFirst, "W1S", 258, true},
+        {INT_MAX, 1, "W1S", w1sFirst, "W1S", 258, true},  // a broken save
+        {-7, 1, "W1S", w1sFirst, "W1S", 258, true},
         {3, 4, "Start", {4, 5}, "W1S", 258, true},
         {3, 10, "Start", {4, 5}, "W1S", 258, true},
         {3, 14, "Start", {1, 2, 3}, "W1S", 258, true},
@@ -162,7 +170,7 @@ TEST_F(ObjectTerrainTest, FirstPiecesByMissionLevelAndCar) {
             PlayerProgress::setInt(PlayerProgress::Key::MissionLevel, c.missionLevel);
             eng::seedRandom(static_cast<uint64_t>(seed));
             build(c.car);
-            EXPECT_EQ(terrain_->getTerrainMode(), c.missionLevel + 1);
+            EXPECT_EQ(terrain_->getTerrainMode(), c.missionLevel == INT_MAX ? INT_MAX : c.missionLevel + 1);
             const std::string first = terrain_->getPieceName(1);
             if (c.first.empty()) {
                 EXPECT_EQ(first, c.firstPrefix);
@@ -440,6 +448,9 @@ TEST_F(ObjectTerrainTest, RestartPutsDieS1InSlotOneAndTheCarOnItsStart) {
     LHAsset* others[3] = {terrain_->getPiece(2), terrain_->getPiece(3), terrain_->getPiece(4)};
     const eng::Vec2 where = at(1);
     LHAsset* old = terrain_->getPiece(1);
+    // Wherever the run camera has the world just then.
+    scene_->world()->setScale(0.6f);
+    scene_->world()->setPosition(eng::Vec2(-2000, 350));
     terrain_->restart();
     // Twice at once: the first restart piece goes before its coins ever spin.
     terrain_->restart();
@@ -453,6 +464,8 @@ TEST_F(ObjectTerrainTest, RestartPutsDieS1InSlotOneAndTheCarOnItsStart) {
     eng::Node* start = terrain_->getPiece(1)->getChildByName("Start1");
     ASSERT_NE(start, nullptr);
     EXPECT_NEAR(carSprite_->getPosition().distance(where + start->getPosition()), 0.0f, 0.01f);
+    EXPECT_EQ(scene_->world()->getScaleX(), 0.6f);
+    EXPECT_EQ(scene_->world()->getPosition(), eng::Vec2(-2000, 350));
     int backs = 0;
     for (eng::Node* child : scene_->world()->getChildren()) backs += child->getTag() == 201;
     EXPECT_EQ(backs, 1);
@@ -505,8 +518,8 @@ TEST_F(ObjectTerrainTest, WithNoPiecesAtAllTheWorldIsEmptyButNothingLoops) {
     wait(0.5f);
 }
 
-// What a piece schedules on its content (a police car's start after 0.2 s, coin spins up to
-// 0.5 s) belongs to that content: a piece replaced before then takes it along (ASan shows any
+// What a piece schedules on its content (a patrol's start after 0.2 s, coin spins up to 0.5 s)
+// belongs to that content: a piece replaced before then takes it along (ASan shows any
 // call into a freed node).
 TEST_F(ObjectTerrainTest, WorkScheduledOnAPieceGoesWithIt) {
     // The restart piece is a small fixture with a coin, a bird and a patrolling police car.
@@ -521,23 +534,28 @@ TEST_F(ObjectTerrainTest, WorkScheduledOnAPieceGoesWithIt) {
     }
     std::filesystem::create_symlink(std::string(TEST_FIXTURES_DIR) + "/run/DieS1.lhasset.plist", res + "DieS1.lhasset.plist");
     freshScene(res + "RunTest.lhplist");
+    scene_->useGameNodeClasses(GameNodeClasses::kAll);
     build();
-    auto police = [this]() -> eng::Node* {
+    auto police = [this]() -> ObjectFlock* {
         for (eng::Node* child : terrain_->getPiece(1)->getChildren()) {
             LHNodeProtocol* node = LHNodeProtocol::LHGetNodeProtocol(child);
-            if (node && node->containsTag("FOLCK")) return child;
+            if (node && node->containsTag("FOLCK")) return dynamic_cast<ObjectFlock*>(child);
         }
         return nullptr;
     };
     terrain_->restart();
     ASSERT_NE(police(), nullptr);
-    EXPECT_EQ(police()->getNumberOfRunningActions(), 1u);
+    EXPECT_FALSE(police()->getisStarted());
     wait(0.1f);
     // Replaced twice before anything of the first ran, then once left to run.
     terrain_->restart();
     terrain_->restart();
-    wait(0.25f);
-    EXPECT_EQ(police()->getNumberOfRunningActions(), 0u);
+    wait(0.15f);
+    EXPECT_FALSE(police()->getisStarted());
+    wait(0.1f);
+    EXPECT_TRUE(police()->getisStarted());
+    EXPECT_TRUE(police()->getisPathMode());
+    EXPECT_EQ(police()->getCar(), scene_->car_.get());
     wait(0.5f);
     EXPECT_EQ(terrain_->getPieceName(1), "DieS1");
     EXPECT_EQ(logged("ObjectTerrain"), 0u);

@@ -6,7 +6,11 @@ non-zero exit status and the problem line that names the fault.
   validate_mutated.py DRIFTGAME DATA delete-shape-texture PATH
   validate_mutated.py DRIFTGAME DATA remove-frame FRAME
   validate_mutated.py DRIFTGAME DATA remove-level-frame ASSET
+  validate_mutated.py DRIFTGAME DATA stop-animation PATTERN   (the first piece res/PATTERN.lhasset.plist
+                                                              that holds an animation, in name order)
+  validate_mutated.py DRIFTGAME DATA dangle-camera SCENE
 """
+import glob
 import os
 import plistlib
 import shutil
@@ -77,6 +81,56 @@ def remove_level_frame(data, asset):
     sys.exit("%s has no sprite to break" % file)
 
 
+def all_nodes(node):
+    for child in node.get("children", []):
+        yield child
+        yield from all_nodes(child)
+
+
+def rewrite(data, file, change):
+    path = os.path.join(data, file)
+    with open(path, "rb") as f:
+        root = plistlib.load(f)
+    expected = change(root)
+    os.unlink(path)
+    with open(path, "wb") as f:
+        plistlib.dump(root, f, sort_keys=False)
+    return expected
+
+
+def stop_animation(data, pattern):
+    # The first animation of a piece gets 0 frames per second, which the loader refuses.
+    for path in sorted(glob.glob(os.path.join(data, "res", pattern + ".lhasset.plist"))):
+        with open(path, "rb") as f:
+            root = plistlib.load(f)
+        for node in all_nodes(root):
+            if node.get("animations"):
+                file = "res/" + os.path.basename(path)
+                return rewrite(data, file, lambda r: break_first_animation(r, file))
+    sys.exit("no piece res/%s.lhasset.plist has an animation" % pattern)
+
+
+def break_first_animation(root, file):
+    for node in all_nodes(root):
+        for animation in node.get("animations", []):
+            animation["fps"] = 0.0
+            return '%s: loader: ERROR: Animation "%s" of "%s" has 0 frames per second over %g frames; ' \
+                   'it is left out.' % (file, animation["name"], node["name"], animation["totalFrames"])
+
+
+def dangle_camera(data, scene):
+    file = "res/%s.lhplist" % scene
+
+    def change(root):
+        for node in all_nodes(root):
+            if node.get("nodeType") == "LHCamera":
+                node["followedNodeUUID"] = "no-such-node"
+                return '%s: node "%s" follows the uuid "no-such-node", which no node of the file has' % (
+                    file, node["name"])
+        sys.exit("%s has no camera" % file)
+    return rewrite(data, file, change)
+
+
 def main():
     driftgame, data, action, arg = sys.argv[1:5]
     with tempfile.TemporaryDirectory(prefix="validate-") as tmp:
@@ -95,6 +149,10 @@ def main():
             expected = remove_frame(copy, arg)
         elif action == "remove-level-frame":
             expected = remove_level_frame(copy, arg)
+        elif action == "stop-animation":
+            expected = stop_animation(copy, arg)
+        elif action == "dangle-camera":
+            expected = dangle_camera(copy, arg)
         else:
             sys.exit("unknown action " + action)
         run = subprocess.run([driftgame, "--validate", "--data", copy, "--save-dir", os.path.join(tmp, "save")],

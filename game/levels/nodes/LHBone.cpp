@@ -27,7 +27,8 @@ bool LHBone::initWithDictionary(LHDictionary* dict, eng::Node* parent) {
     rigid_ = dict->boolForKey("rigid");
     if (LHArray* list = dict->arrayForKey("connections")) {
         for (size_t i = 0; i < list->count(); ++i) {
-            if (LHDictionary* c = list->dictAtIndex(i)) connections_.emplace_back(LHBoneConnection::createWithDictionary(c, this));
+            LHDictionary* c = list->dictAtIndex(i);
+            if (c) connections_.emplace_back(LHBoneConnection::createWithDictionary(c, this));
         }
     }
     return true;
