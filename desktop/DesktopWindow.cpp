@@ -58,8 +58,13 @@ bool DesktopWindow::open(bool offscreen, int width, int height) {
             "Drift", eng::Size(static_cast<float>(drawableWidth_), static_cast<float>(drawableHeight_))));
     director->getRenderer()->setBackend(backend_.get());
     updateLayout();
-    // A pad only for a real window: headless runs stay the same whatever is plugged in.
-    if (!offscreen && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) openFirstPad();
+    if (!offscreen) usePads();
+    return true;
+}
+
+bool DesktopWindow::usePads() {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    openFirstPad();
     return true;
 }
 

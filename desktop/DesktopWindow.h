@@ -62,6 +62,11 @@ public:
         return capture_;
     }
     const eng::Rect& getArea() const { return area_; }
+    // Starts listening for game controllers (a real window does so when it opens; headless
+    // runs leave pads out so that they stay the same whatever is plugged in). False when SDL
+    // has no controller support.
+    bool usePads();
+    bool hasPad() const { return pad_ != nullptr; }
     // Where live events go; scripted input goes there too.
     DesktopInput& input() { return input_; }
 

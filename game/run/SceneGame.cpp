@@ -167,14 +167,14 @@ SceneGame::SceneGame() {
     PlayerProgress::setPoliceOn(true);
     wordsEffectsOn = PlayerProgress::praiseWords();
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
-    LaunchReport::getInstance()->setProvider("run", [this] { return report(); });
 }
 
 SceneGame::~SceneGame() {
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
     stopLoop(sirenSoundId);
     stopLoop(nitroSoundId);
-    LaunchReport::getInstance()->setSnapshot("run", report());
+    // The report keeps the run's last state once the scene is gone.
+    if (reported_) LaunchReport::getInstance()->setSnapshot("run", report());
 }
 
 bool SceneGame::initWithContentOfFile(const std::string& path) {
@@ -248,6 +248,8 @@ bool SceneGame::initWithContentOfFile(const std::string& path) {
     scheduleUpdateWithPriority(-1);  // before the game world steps
     buildHud();
     if (eng::Node* cover = childNamed(getUINode(), "TextureBW")) cover->removeFromParent();
+    reported_ = true;
+    LaunchReport::getInstance()->setProvider("run", [this] { return report(); });
     return true;
 }
 
@@ -276,6 +278,7 @@ bool SceneGame::buildCar() {
     if (skin < 0 || skin > 9) skin = 0;
     const int stored = PlayerProgress::carLevel(n, skin + 1);
     stats_.carLevel = std::max(0, std::min(3, stored)) + 1;
+    Analytics::getInstance()->trackEvent("Game Play", "Car Level", format("Car Level %i", stats_.carLevel), 0);
     analytics("single_player_game_started",
               {{"car_selected", format("car_%i", n)}, {"car_skin", format("skin_%i", skin + 1)},
                {"car_level", format("level_%i", stats_.carLevel)},
@@ -942,6 +945,13 @@ void SceneGame::update4Sec(float) {
 }
 
 void SceneGame::spawnPolice() {
+    // A police car moves from its asset into the game world as it starts: the empty assets go.
+    eng::Node* world = getGameWorldNode();
+    std::vector<eng::Node*> empty;
+    for (eng::Node* child : world->getChildren())
+        if (child->getName() == "police" && child->getChildrenCount() == 0 && protocol(child) && protocol(child)->isAsset())
+            empty.push_back(child);
+    for (eng::Node* asset : empty) asset->removeFromParent();
     if (stats_.policeCount < 0) stats_.policeCount = 0;
     if (stats_.policeCount < stats_.policeMax) {
         if (sirenSoundId < 0) sirenSoundId = SonoAudioEngine::getInstance()->playEffect("sounds/police.caf", true, 0.11f);
@@ -1128,10 +1138,13 @@ void SceneGame::didBeginContact(LHContactInfo* info) {
             stats_.deathCause = 1;
         } else {
             if (impulse < kCrashImpulse) return;
-            if (hasTag(y, "CUNT1")) stats_.deathCause = 2;
-            else if (hasTag(y, "CUNT4")) stats_.deathCause = 3;
-            else if (hasTag(y, "TILE")) stats_.deathCause = 4;
-            else if (hasTag(y, "GLASS1") || hasTag(y, "GLASS2")) stats_.deathCause = 5;
+            // Obstacle kinds and the death cause they record; other obstacles leave it as it was.
+            static const std::pair<const char*, int> kCauses[] = {{"CUNT1", 2}, {"CUNT4", 3}, {"TILE", 4}, {"GLASS1", 5}, {"GLASS2", 5}};
+            for (const auto& cause : kCauses)
+                if (hasTag(y, cause.first)) {
+                    stats_.deathCause = cause.second;
+                    break;
+                }
         }
         // The world must not change while the rest of this step's contacts are delivered:
         // the crash (and the loop's run at dt 0 that comes with it) waits for the next frame.

@@ -185,6 +185,7 @@ private:
     Outcome outcome_ = Outcome::Running;
     // A crash found while contacts are delivered; taken after the step (see didBeginContact).
     bool crashPending_ = false;
+    bool reported_ = false;  // a run that started is in the launch report
     eng::Vec2 crashPoint_;
 
     // HUD nodes (owned by the scene graph).

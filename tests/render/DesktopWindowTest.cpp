@@ -13,6 +13,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventListenerKeyboard.h"
+#include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/events/EventListenerTouchOneByOne.h"
 #include "engine/events/Touch.h"
 #include "engine/platform/Application.h"
@@ -144,6 +145,46 @@ TEST_F(DesktopWindowTest, MouseIsOneTouchInDesignPoints) {
     push(mouse(SDL_MOUSEBUTTONUP, 160, 100));
     window_.pollEvents(&app_);
     EXPECT_EQ(seen, (std::vector<std::string>{"began 0 75,150", "moved 0 85,200", "ended 0 85,200"}));
+}
+
+TEST_F(DesktopWindowTest, TheFirstPadPluggedInDrivesLikeTheKeys) {
+    std::vector<std::string> seen;
+    auto* touches = EventListenerTouchAllAtOnce::create();
+    touches->onTouchesBegan = [&](const std::vector<Touch*>& list, Event*) {
+        for (Touch* t : list) seen.push_back("began " + std::to_string(t->getID()));
+    };
+    touches->onTouchesEnded = [&](const std::vector<Touch*>& list, Event*) {
+        for (Touch* t : list) seen.push_back("ended " + std::to_string(t->getID()));
+    };
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(touches, 1);
+    // The offscreen window never has the focus, and SDL keeps a pad's presses from windows
+    // without it.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    ASSERT_TRUE(window_.usePads()) << SDL_GetError();
+    // A virtual pad, plugged in while the window runs.
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_TRUE(stick);
+    window_.pollEvents(&app_);
+    ASSERT_TRUE(window_.hasPad());
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickUpdate();
+    window_.pollEvents(&app_);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 1007", "began 1008"})) << "A: nitro, two fingers";
+    seen.clear();
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -32000);
+    SDL_JoystickUpdate();
+    window_.pollEvents(&app_);
+    EXPECT_EQ(seen, (std::vector<std::string>{"began 1001"})) << "stick left: steer left";
+    seen.clear();
+    // Unplugged: what it held is let go.
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(device);
+    window_.pollEvents(&app_);
+    EXPECT_FALSE(window_.hasPad());
+    EXPECT_EQ(seen.size(), 3u);
 }
 
 TEST_F(DesktopWindowTest, EscapeAndBackspaceAreTheBackKey) {

@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "game/levels/LHAnimation.h"
 #include "game/levels/LHNodeAnimationProtocol.h"
+#include "engine/scene/Scheduler.h"
+#include "game/run/ObjectFlock.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
 
 namespace {
@@ -348,6 +350,104 @@ TEST_F(SceneGameTest, TheSecondTutorialStartsItsTrainWhenThePanelArrives) {
     ASSERT_TRUE(train->getActiveAnimation());
     EXPECT_EQ(train->getActiveAnimation(), train->getAnimationWithName("a3"));
     EXPECT_TRUE(train->getActiveAnimation()->animating());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, AWaveSpawnsPoliceThatSlowTimeWhenClose) {
+    ASSERT_TRUE(start());
+    untilDriving();
+    scene_->stats().score = 1600;
+    frames(31);  // at least one tick
+    const RunStats& s = scene_->getStats();
+    EXPECT_TRUE(s.waveActive);
+    EXPECT_EQ(s.waveNumber, 1);
+    EXPECT_EQ(s.policeMax, 2);
+    EXPECT_FALSE(PlayerProgress::isPoliceOn()) << "pieces load their police during a wave";
+    frames(31);
+    EXPECT_EQ(s.policeCount, 2) << "one a tick, up to the wave's size";
+    ASSERT_EQ(scene_->policeCarCount(), 2u) << "the police cars report to the scene";
+    // A police car close to the car: time slows by a tenth a frame, never under a half.
+    ObjectFlock* near = nullptr;
+    for (eng::Node* n : LHNodeProtocol::LHGetNodeProtocol(scene_->getGameWorldNode())->getChildrenWithTags({"FOLCK"}, true))
+        if ((near = dynamic_cast<ObjectFlock*>(n))) break;
+    ASSERT_TRUE(near);
+    for (int i = 0; i < 8; ++i) {
+        near->setPosition(carSprite()->getPosition() + eng::Vec2(40, 0));
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(scene_->getTimeScale(), 0.5f);
+    EXPECT_FLOAT_EQ(eng::Director::getInstance()->getScheduler()->getTimeScale(), 0.5f);
+    near->setPosition(carSprite()->getPosition() + eng::Vec2(1000, 0));
+    frames(3);
+    EXPECT_FLOAT_EQ(scene_->getTimeScale(), 0.8f);
+    // A police car that falls behind leaves; the assets the cars came in do not stay behind.
+    eng::RefPtr<ObjectFlock> leaving = near;
+    scene_->removePoliceCar(near);
+    EXPECT_EQ(s.policeCount, 1);
+    EXPECT_EQ(scene_->policeCarCount(), 1u);
+    frames(12);
+    EXPECT_FALSE(leaving->getParent());
+    frames(31);
+    int emptyAssets = 0;
+    for (eng::Node* child : scene_->getGameWorldNode()->getChildren())
+        if (child->getName() == "police" && child->getChildrenCount() == 0 && !dynamic_cast<ObjectFlock*>(child)) ++emptyAssets;
+    EXPECT_LE(emptyAssets, 1) << "only the one of the last tick's spawn";
+    // The score leaves the wave's window: it ends, survived.
+    scene_->stats().score = 2600;
+    frames(31);
+    EXPECT_FALSE(s.waveActive);
+    EXPECT_EQ(s.wavesSurvived, 1);
+    EXPECT_TRUE(PlayerProgress::isPoliceOn());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, TheReportDescribesTheRunAndOutlivesItsScene) {
+    EXPECT_EQ(LaunchReport::getInstance()->toJson(0, "").find("\"run\""), std::string::npos) << "no run yet";
+    ASSERT_TRUE(start());
+    untilDriving();
+    frames(20);
+    const RunStats s = scene_->getStats();
+    const std::string live = LaunchReport::getInstance()->toJson(5, "SceneGame");
+    EXPECT_NE(live.find("\"framesDriven\":" + std::to_string(s.framesDriven) + ","), std::string::npos) << live;
+    EXPECT_NE(live.find("\"outcome\":\"running\""), std::string::npos) << live;
+    EXPECT_NE(live.find("\"pieces\":[\""), std::string::npos) << live;
+    EXPECT_NE(live.find("\"car\":{\"x\":"), std::string::npos) << live;
+    scene_->restartGame();
+    frames(1);
+    scene_.reset();
+    eng::Director::getInstance()->reset();
+    const std::string gone = LaunchReport::getInstance()->toJson(6, "");
+    EXPECT_NE(gone.find("\"outcome\":\"restarting\""), std::string::npos) << gone;
+    EXPECT_NE(gone.find("\"score\":" + std::to_string(s.score + 1) + ","), std::string::npos) << gone;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneGameTest, ThePauseButtonPausesAndATapResumes) {
+    ASSERT_TRUE(start());
+    untilDriving();
+    eng::Node* pause = nullptr;
+    for (eng::Node* child : scene_->getUINode()->getChildren())
+        if (dynamic_cast<eng::ui::Button*>(child) && child->getPositionX() > 600 && child->getPositionY() > 1100) pause = child;
+    ASSERT_TRUE(pause);
+    const eng::Vec2 at = pause->getPosition();
+    touch(Code::Began, 4, at.x, at.y);
+    touch(Code::Ended, 4, at.x, at.y);
+    EXPECT_TRUE(scene_->getisPaused());
+    EXPECT_TRUE(scene_->getisCovered());
+    touch(Code::Began, 4, at.x, at.y);
+    touch(Code::Ended, 4, at.x, at.y);
+    EXPECT_FALSE(scene_->getisPaused());
+    EXPECT_FALSE(scene_->getisCovered());
+    EXPECT_EQ(scene_->activeTouchCount(), 0u) << "the popup's taps never reach the car";
 }
 
 }  // namespace

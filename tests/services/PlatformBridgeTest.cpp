@@ -277,6 +277,28 @@ TEST_F(PlatformBridgeTest, ReportArrivingWhileTheListeningSceneIsReplaced) {
     director->reset();
 }
 
+TEST_F(PlatformBridgeTest, OnTheFrameClockReportsComeByFramesNotByTime) {
+    VideoListener listener;
+    bridge->setListener(&listener);
+    host->useFrameClock(true);
+    host->setVideoSeconds(2.0f);
+    ASSERT_TRUE(bridge->showVideo());
+    // However long the wall clock runs, the video plays until two seconds of frames passed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 119; ++i) {
+        host->advanceFrameClock(1.0f / 60.0f);
+        frame();
+    }
+    EXPECT_TRUE(listener.results.empty());
+    EXPECT_TRUE(host->isRewardedPlaying());
+    host->advanceFrameClock(1.0f / 60.0f);
+    frame();
+    EXPECT_EQ(listener.results, std::vector<int>{1});
+    EXPECT_FALSE(listener.onOtherThread);
+    host->useFrameClock(false);
+    bridge->setListener(nullptr);
+}
+
 TEST_F(PlatformBridgeTest, ShareReportsZeroAtOnceAndOneLater) {
     ShareListener listener;
     bridge->setListenerEP(&listener);
