@@ -1,5 +1,6 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/render/RenderBackend.h"
@@ -26,12 +27,16 @@ void Renderer::beginFrame() {
 void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
     if (vertexCount == 0 || indexCount == 0) return;
+    // Hundreds of quads a frame: grow once, then plain stores (the vectors keep their
+    // capacity from frame to frame).
     const uint32_t base = static_cast<uint32_t>(frame_.vertices.size());
-    frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + vertexCount);
+    frame_.vertices.resize(base + vertexCount);
+    std::copy(vertices, vertices + vertexCount, frame_.vertices.begin() + base);
     const uint32_t indexStart = static_cast<uint32_t>(frame_.indices.size());
+    frame_.indices.resize(indexStart + indexCount);
     for (uint32_t i = 0; i < indexCount; ++i) {
         assert(indices[i] < vertexCount);
-        frame_.indices.push_back(base + indices[i]);
+        frame_.indices[indexStart + i] = base + indices[i];
     }
     if (!frame_.batches.empty()) {
         DrawBatch& last = frame_.batches.back();
