@@ -1,6 +1,5 @@
 #include "engine/render/Renderer.h"
 
-#include <algorithm>
 #include <cassert>
 
 #include "engine/render/RenderBackend.h"
@@ -27,16 +26,14 @@ void Renderer::beginFrame() {
 void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
     if (vertexCount == 0 || indexCount == 0) return;
-    // Hundreds of quads a frame: grow once, then plain stores (the vectors keep their
-    // capacity from frame to frame).
+    // Hundreds of quads a frame, four vertices each: push_back beats a range insert here
+    // (the vectors keep their capacity from frame to frame).
     const uint32_t base = static_cast<uint32_t>(frame_.vertices.size());
-    frame_.vertices.resize(base + vertexCount);
-    std::copy(vertices, vertices + vertexCount, frame_.vertices.begin() + base);
+    for (uint32_t i = 0; i < vertexCount; ++i) frame_.vertices.push_back(vertices[i]);
     const uint32_t indexStart = static_cast<uint32_t>(frame_.indices.size());
-    frame_.indices.resize(indexStart + indexCount);
     for (uint32_t i = 0; i < indexCount; ++i) {
         assert(indices[i] < vertexCount);
-        frame_.indices[indexStart + i] = base + indices[i];
+        frame_.indices.push_back(base + indices[i]);
     }
     if (!frame_.batches.empty()) {
         DrawBatch& last = frame_.batches.back();
