@@ -1,7 +1,10 @@
 // RunSession: the benchmarks' scripted run. The desktop host plays bench/run.input from a
 // fresh save (seed 7, mission level 5, straight into a run) for 3,000 frames and writes its
 // launch report, which must match bench/run.report.json byte for byte: an optimisation
-// that changes what the run does shows up as a failed benchmark.
+// that changes what the run does shows up as a failed benchmark. After a deliberate change
+// of the run, the reference is rewritten from build-release with:
+//   driftgame --no-gl --frames 3000 --seed 7 --save-dir $(mktemp -d)/save --start run
+//     --set missionL=5 --input bench/run.input --report bench/run.report.json
 #pragma once
 
 #include <cstdio>

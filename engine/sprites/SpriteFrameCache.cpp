@@ -98,27 +98,40 @@ bool SpriteFrameCache::loadFile(const std::string& plist, Texture2D* texture, co
 
 bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
     FileUtils& files = FileUtils::getInstance();
-    std::vector<std::pair<std::string, ValueMap>> lists;
+    struct List {
+        std::string plist, fullPath;
+        bool found = false;
+        ValueMap contents;
+    };
+    std::vector<List> lists;
     std::vector<std::string> textures;
-    bool ok = true;
     for (const std::string& plist : plists) {
-        std::string fullPath = resolve(plist);
-        bool seen = files_.count(fullPath) != 0;
-        for (const auto& list : lists) seen = seen || list.first == fullPath;
+        List list;
+        list.plist = plist;
+        list.fullPath = resolve(plist);
+        bool seen = files_.count(list.fullPath) != 0;
+        for (const List& other : lists) seen = seen || other.fullPath == list.fullPath;
         if (seen) continue;
-        if (!files.isFileExist(fullPath)) {
-            log("SpriteFrameCache: atlas not found: %s", plist.c_str());
+        list.found = files.isFileExist(list.fullPath);
+        if (list.found) {
+            list.contents = files.getValueMapFromFile(list.fullPath);
+            const Value* frames = find(list.contents, "frames");
+            if (frames && frames->getType() == Value::Type::MAP)
+                textures.push_back(texturePathFor(list.contents, list.fullPath, std::string()));
+        }
+        lists.push_back(std::move(list));
+    }
+    TextureCache::getInstance()->addImages(textures);
+    // In the order given, with the messages one by one would give.
+    bool ok = true;
+    for (List& list : lists) {
+        if (!list.found) {
+            log("SpriteFrameCache: atlas not found: %s", list.plist.c_str());
             ok = false;
             continue;
         }
-        ValueMap contents = files.getValueMapFromFile(fullPath);
-        const Value* frames = find(contents, "frames");
-        if (frames && frames->getType() == Value::Type::MAP)
-            textures.push_back(texturePathFor(contents, fullPath, std::string()));
-        lists.emplace_back(std::move(fullPath), std::move(contents));
+        ok = addContents(list.fullPath, std::move(list.contents), nullptr, std::string()) && ok;
     }
-    TextureCache::getInstance()->addImages(textures);
-    for (auto& list : lists) ok = addContents(list.first, std::move(list.second), nullptr, std::string()) && ok;
     return ok;
 }
 
