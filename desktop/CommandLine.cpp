@@ -63,7 +63,7 @@ const std::vector<Flag>& flags() {
              c.ads = v;
              return HostActivity::parseAdOutcome(v, outcome);
          }},
-        {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer",
+        {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer (as given, else in the data folder)",
          [](CommandLine& c, const std::string& v) {
              c.scenePath = v;
              return !v.empty();
@@ -88,7 +88,8 @@ const std::vector<Flag>& flags() {
              c.screenshot = v;
              return !v.empty();
          }},
-        {"--size", "WxH", "window size (headless: pixels), default 450x800", [](CommandLine& c, const std::string& v) {
+        {"--size", "WxH", "window size (headless: pixels), each side 1 to 16384, default 450x800",
+         [](CommandLine& c, const std::string& v) {
              const size_t x = v.find('x');
              unsigned long long w = 0, h = 0;
              if (x == std::string::npos || !parseUnsigned(v.substr(0, x), w) || !parseUnsigned(v.substr(x + 1), h))

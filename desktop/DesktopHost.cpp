@@ -24,32 +24,39 @@
 #include "game/garage/PlayerProgress.h"
 #include "game/garage/ProgressKeyText.h"
 #include "game/garage/DataShared.h"
+#include "game/levels/LHUtils.h"
 #include "platform/HostActivity.h"
 
 int DesktopHost::run() {
+    // The viewer's switches need a level to work on.
+    const char* viewerFlag = options_.dump ? "--dump" : options_.physicsDebug ? "--physics-debug" : nullptr;
+    if (viewerFlag && options_.scenePath.empty()) {
+        std::fprintf(stderr, "driftgame: %s needs --scene PATH\n", viewerFlag);
+        return 2;
+    }
+    // The loader's error lines are diagnostics: standard output is kept for what was asked
+    // for (--dump's JSON, --validate's report, --stats).
+    LHUtils::setMessageOutput(stderr);
+    // Folders on the command line are taken from the working folder, as a shell user means them.
+    const std::string dataDir = eng::FileUtils::absolutePath(options_.dataDir);
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    if (!files.isDirectoryExist(options_.dataDir)) {
+    if (!files.isDirectoryExist(dataDir)) {
         std::fprintf(stderr, "driftgame: data folder '%s' does not exist\n", options_.dataDir.c_str());
         return 2;
     }
-    files.addSearchPath(options_.dataDir);
+    files.addSearchPath(dataDir);
     if (!options_.saveDir.empty()) {
-        if (!files.createDirectory(options_.saveDir)) {
+        const std::string saveDir = eng::FileUtils::absolutePath(options_.saveDir);
+        if (!files.createDirectory(saveDir)) {
             std::fprintf(stderr, "driftgame: cannot create save folder '%s'\n", options_.saveDir.c_str());
             return 2;
         }
-        files.setWritablePath(options_.saveDir);
+        files.setWritablePath(saveDir);
     }
     if (options_.hasSeed) eng::seedRandom(options_.seed);
     if (!options_.remoteUrl.empty()) DataShared::getInstance()->setRemoteUrl(options_.remoteUrl);
-    if (options_.validate) return ContentValidator(options_.dataDir).report(stdout);
-    if (options_.dump) {
-        if (options_.scenePath.empty()) {
-            std::fprintf(stderr, "driftgame: --dump needs --scene PATH\n");
-            return 2;
-        }
-        return LevelViewer::dump(options_.scenePath, options_.frames);
-    }
+    if (options_.validate) return ContentValidator(dataDir).report(stdout);
+    if (options_.dump) return LevelViewer::dump(options_.scenePath, options_.frames);
     InputScript script;
     if (!options_.inputFile.empty() && !script.load(options_.inputFile)) {
         std::fprintf(stderr, "driftgame: --input %s: %s\n", options_.inputFile.c_str(), script.error().c_str());
@@ -142,6 +149,8 @@ int DesktopHost::run() {
         std::fprintf(stderr, "driftgame: launching failed\n");
         status = 1;
     } else {
+        if (options_.frames < 0 && (!hasGL || window.isOffscreen()))
+            std::fprintf(stderr, "driftgame: headless without --frames: running until interrupted (Ctrl+C)\n");
         const float frameTime = 1.0f / 60.0f;
         const bool screenshot = !options_.screenshot.empty();
         size_t nextScripted = 0;

@@ -24,36 +24,54 @@ bool endsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-// A piece: its folder, the asset file name the loader composes ("X.lhasset"), true.
-bool assetPath(const std::string& path, std::string& folder, std::string& assetFile) {
-    std::string file = LHUtils::getLastPathComponent(path);
-    if (endsWith(file, ".lhasset.plist")) {
-        file.resize(file.size() - 6);
-    } else if (!endsWith(file, ".lhasset")) {
-        return false;
-    }
-    folder = LHUtils::removeLastPathComponent(path);
-    assetFile = file;
-    return true;
+void reportUnloadable(const std::string& path, const std::string& located, const char* why) {
+    LHUtils::printMessage("\nERROR: Could not load level file %s. The file located at %s %s.\n", path.c_str(),
+                          located.c_str(), why);
 }
 
-LHScene* loadAsset(const std::string& path, const std::string& folder, const std::string& assetFile) {
-    // The same checks and messages as a scene file, so a broken piece says why.
+// The file PATH names: its name for the loader (absolute when found as given, else the
+// data-folder name the game uses) and its full path.
+struct Located {
+    std::string name;
+    std::string fullPath;
+};
+
+// PATH is read as given (from the working folder) when it names a file there, else from the
+// data folder; a piece "X.lhasset" is also found as its file "X.lhasset.plist". False after
+// the loader's kind of message when there is nothing to read.
+bool locate(const std::string& path, bool piece, Located& out) {
     eng::FileUtils& files = eng::FileUtils::getInstance();
-    std::string filePath = folder + assetFile + ".plist";
-    std::string fullPath = files.fullPathForFilename(filePath);
-    if (fullPath.empty()) {
-        LHUtils::printMessage("\nERROR: Could not load level file %s. The file located at %s doesn't exist.\n",
-                              path.c_str(), filePath.c_str());
-        return nullptr;
+    std::vector<std::string> names{path};
+    if (piece && endsWith(path, ".lhasset")) names.push_back(path + ".plist");
+    std::vector<std::string> candidates;
+    for (const std::string& name : names) candidates.push_back(eng::FileUtils::absolutePath(name));
+    candidates.insert(candidates.end(), names.begin(), names.end());
+    for (const std::string& candidate : candidates) {
+        const std::string found = files.fullPathForFilename(candidate);
+        if (found.empty()) continue;
+        if (files.getFileSize(found) == 0) {
+            reportUnloadable(path, found, "is empty");
+            return false;
+        }
+        out = Located{candidate, found};
+        return true;
     }
-    std::vector<uint8_t> bytes = files.getFileSize(fullPath) <= static_cast<long long>(LHPlistReader::kMaxFileSize)
-                                     ? files.getDataFromFile(fullPath)
-                                     : std::vector<uint8_t>();
-    if (!LHPlistReader::dictionaryFromData(reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
-        LHUtils::printMessage(
-            "\nERROR: Could not load level file %s. The file located at %s does not appear to be valid.\n",
-            path.c_str(), fullPath.c_str());
+    if (files.isDirectoryExist(eng::FileUtils::absolutePath(path)) || files.isDirectoryExist(path)) {
+        reportUnloadable(path, path, "is a directory");
+    } else {
+        reportUnloadable(path, names.back(), "doesn't exist");
+    }
+    return false;
+}
+
+LHScene* loadAsset(const std::string& path, const Located& file) {
+    // The scene's folder is the piece's, so that anything it names beside itself is found.
+    const std::string folder = LHUtils::removeLastPathComponent(file.name);
+    std::string assetFile = LHUtils::getLastPathComponent(file.name);
+    if (endsWith(assetFile, ".plist")) assetFile.resize(assetFile.size() - 6);
+    eng::RefPtr<LHDictionary> info = LHPlistReader::dictionaryFromFile(file.fullPath);
+    if (!info) {
+        reportUnloadable(path, file.fullPath, "does not appear to be valid");
         return nullptr;
     }
     LHScene* scene = new LHScene();
@@ -63,6 +81,7 @@ LHScene* loadAsset(const std::string& path, const std::string& folder, const std
         return nullptr;
     }
     scene->autorelease();
+    scene->setAssetInfoForFile(assetFile, info.get());
     // Points on screen as in a level file of that design (the scene loader sets the same).
     if (eng::View* view = eng::Director::getInstance()->getView())
         view->setDesignResolutionSize(design.width, design.height, eng::ResolutionPolicy::EXACT_FIT);
@@ -91,9 +110,10 @@ LHScene* loadAsset(const std::string& path, const std::string& folder, const std
 }  // namespace
 
 LHScene* LevelViewer::load(const std::string& path) {
-    std::string folder, assetFile;
-    if (assetPath(path, folder, assetFile)) return loadAsset(path, folder, assetFile);
-    return LHScene::createWithContentOfFile(path);
+    const bool piece = endsWith(path, ".lhasset") || endsWith(path, ".lhasset.plist");
+    Located file;
+    if (!locate(path, piece, file)) return nullptr;
+    return piece ? loadAsset(path, file) : LHScene::createWithContentOfFile(file.name);
 }
 
 bool LevelViewer::open(const std::string& path) {
@@ -105,21 +125,7 @@ bool LevelViewer::open(const std::string& path) {
 }
 
 int LevelViewer::dump(const std::string& path, long long frames) {
-    // The loader's lines are held back: on stdout when nothing loaded (they are the
-    // answer), on stderr otherwise, so that stdout carries the JSON alone.
-    FILE* held = std::tmpfile();
-    LHUtils::setMessageOutput(held ? held : stderr);
     LHScene* scene = load(path);
-    LHUtils::setMessageOutput(nullptr);
-    if (held) {
-        std::rewind(held);
-        FILE* to = scene ? stderr : stdout;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, held)) > 0) std::fwrite(buffer, 1, n, to);
-        std::fflush(to);
-        std::fclose(held);
-    }
     if (scene && frames > 0) {
         // Run the level as the viewer would, drawing into nothing, so that animations and
         // cameras have moved the tree by the time it is printed.

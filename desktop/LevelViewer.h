@@ -1,8 +1,10 @@
 // LevelViewer: driftgame --scene PATH. Opens any ".lhplist" scene, or an ".lhasset" piece
 // (PATH may name "X.lhasset" or its file "X.lhasset.plist") centred in a plain 750 × 1334
-// viewer scene. A missing or broken file prints the loader's error line on stdout.
-// With --dump the built tree is printed as one JSON document on stdout instead, and every
-// other line goes to stderr; with --frames N as well, after the level ran N frames of 1/60 s.
+// viewer scene. PATH is opened as given when it names a file from the working folder, else
+// it is looked up in the data folder. A missing, empty or broken file, or a folder, prints
+// the loader's kind of error line (the host sends those to stderr).
+// With --dump the built tree is printed as one JSON document on stdout instead, and nothing
+// else goes there; with --frames N as well, after the level ran N frames of 1/60 s.
 #pragma once
 
 #include <string>

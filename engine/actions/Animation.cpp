@@ -10,24 +10,12 @@ Animation* Animation::create() { return createAutoreleased<Animation>(); }
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delay,
                                              unsigned int loops) {
-    Animation* a = new Animation();
-    if (a->initWithSpriteFrames(frames, delay, loops)) {
-        a->autorelease();
-        return a;
-    }
-    delete a;
-    return nullptr;
+    return createAutoreleasedWith<Animation>(&Animation::initWithSpriteFrames, frames, delay, loops);
 }
 
 Animation* Animation::create(const std::vector<AnimationFrame*>& frames, float delayPerUnit,
                              unsigned int loops) {
-    Animation* a = new Animation();
-    if (a->initWithAnimationFrames(frames, delayPerUnit, loops)) {
-        a->autorelease();
-        return a;
-    }
-    delete a;
-    return nullptr;
+    return createAutoreleasedWith<Animation>(&Animation::initWithAnimationFrames, frames, delayPerUnit, loops);
 }
 
 bool Animation::init() { return true; }

@@ -195,6 +195,15 @@ std::string FileUtils::lookUp(const std::string& filename) const {
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const { return lookUp(filename); }
 
+std::string FileUtils::absolutePath(const std::string& path) {
+    if (path.empty() || isAbsolutePath(path)) return path;
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return path;
+    std::string full = withSlash(cwd) + path;
+    std::free(cwd);
+    return full;
+}
+
 bool FileUtils::isFileExist(const std::string& filename) const { return !lookUp(filename).empty(); }
 
 bool FileUtils::isDirectoryExist(const std::string& dirPath) const {

@@ -35,6 +35,9 @@ public:
     bool isFileExist(const std::string& filename) const;
     bool isDirectoryExist(const std::string& dirPath) const;
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+    // A path as a shell user means it: absolute as it is, relative from the working folder
+    // ("" stays ""; the working folder unknown: the path unchanged).
+    static std::string absolutePath(const std::string& path);
 
     // Empty on failure (one log line).
     std::vector<uint8_t> getDataFromFile(const std::string& filename) const;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cassert>
+#include <functional>
 #include <utility>
 
 namespace eng {
@@ -28,17 +29,26 @@ private:
     unsigned int referenceCount_ = 1;
 };
 
-// Two-phase creation: allocate, run the class's init with the arguments, hand back
-// autoreleased, or delete and return null when init fails.
-template <class T, class... Args>
-T* createAutoreleased(Args&&... args) {
+// Two-phase creation: allocate, run an initialiser on the new object with the arguments, hand
+// it back autoreleased, or delete it and return null when the initialiser fails. The
+// initialiser is a member function or anything callable with the object first:
+//   createAutoreleasedWith<Label>(&Label::initWithTTF, text, font, size, box, h, v)
+template <class T, class Init, class... Args>
+T* createAutoreleasedWith(Init&& init, Args&&... args) {
     T* object = new T();
-    if (object->init(std::forward<Args>(args)...)) {
+    if (std::invoke(std::forward<Init>(init), object, std::forward<Args>(args)...)) {
         object->autorelease();
         return object;
     }
     delete object;
     return nullptr;
+}
+
+// The same with the class's init: createAutoreleased<MoveBy>(duration, delta).
+template <class T, class... Args>
+T* createAutoreleased(Args&&... args) {
+    auto init = [](T* object, auto&&... a) { return object->init(std::forward<decltype(a)>(a)...); };
+    return createAutoreleasedWith<T>(init, std::forward<Args>(args)...);
 }
 
 // Owning handle that retains what it holds; for members that keep a Ref alive.

@@ -58,4 +58,6 @@ TTF_Font* FontCache::getFont(const std::string& fontFile, int pixelSize, int out
     return font;
 }
 
+bool FontCache::hasGlyph(TTF_Font* font, uint32_t codePoint) { return font && TTF_GlyphIsProvided32(font, codePoint); }
+
 }  // namespace eng

@@ -3,6 +3,7 @@
 // per path and remembered, so a label with a missing font costs nothing per frame.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +27,8 @@ public:
     // Whether the installed SDL_ttf shapes text (HarfBuzz): needed for Arabic joining and
     // right-to-left order.
     bool canShapeText() const { return shaping_; }
+    // Whether font (from getFont) has a glyph of its own for the Unicode code point.
+    static bool hasGlyph(TTF_Font* font, uint32_t codePoint);
 
 private:
     FontCache();

@@ -251,24 +251,13 @@ Label* Label::create() { return createAutoreleased<Label>(); }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    auto* label = new Label();
-    if (label->initWithTTF(text, fontFile, fontSize, dimensions, hAlignment, vAlignment)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleasedWith<Label>(&Label::initWithTTF, text, fontFile, fontSize, dimensions, hAlignment,
+                                         vAlignment);
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment hAlignment,
                                float maxLineWidth) {
-    auto* label = new Label();
-    if (label->initWithBMFont(fntFile, text, hAlignment, maxLineWidth)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleasedWith<Label>(&Label::initWithBMFont, fntFile, text, hAlignment, maxLineWidth);
 }
 
 Label::Label() = default;

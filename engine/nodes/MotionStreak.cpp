@@ -11,24 +11,14 @@ namespace eng {
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
                                    const std::string& imagePath) {
-    auto* streak = new MotionStreak();
-    if (streak->initWithFade(fade, minSeg, stroke, color, imagePath)) {
-        streak->autorelease();
-        return streak;
-    }
-    delete streak;
-    return nullptr;
+    return createAutoreleasedWith<MotionStreak>(
+        [&](MotionStreak* streak) { return streak->initWithFade(fade, minSeg, stroke, color, imagePath); });
 }
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
                                    Texture2D* texture) {
-    auto* streak = new MotionStreak();
-    if (streak->initWithFade(fade, minSeg, stroke, color, texture)) {
-        streak->autorelease();
-        return streak;
-    }
-    delete streak;
-    return nullptr;
+    return createAutoreleasedWith<MotionStreak>(
+        [&](MotionStreak* streak) { return streak->initWithFade(fade, minSeg, stroke, color, texture); });
 }
 
 MotionStreak::MotionStreak() = default;

@@ -100,23 +100,11 @@ BlendFactor ParticleSystem::blendFactorFromGL(int value, BlendFactor fallback) {
 }
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
-    auto* system = new ParticleSystem();
-    if (system->initWithFile(plistFile)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return createAutoreleasedWith<ParticleSystem>(&ParticleSystem::initWithFile, plistFile);
 }
 
 ParticleSystem* ParticleSystem::createWithTotalParticles(int numberOfParticles) {
-    auto* system = new ParticleSystem();
-    if (system->initWithTotalParticles(numberOfParticles)) {
-        system->autorelease();
-        return system;
-    }
-    delete system;
-    return nullptr;
+    return createAutoreleasedWith<ParticleSystem>(&ParticleSystem::initWithTotalParticles, numberOfParticles);
 }
 
 ParticleSystem::ParticleSystem() = default;

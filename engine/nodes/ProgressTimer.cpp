@@ -34,13 +34,7 @@ Vec2 exitPoint(const Vec2& m, const Vec2& dir) {
 }  // namespace
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* timer = new ProgressTimer();
-    if (timer->initWithSprite(sprite)) {
-        timer->autorelease();
-        return timer;
-    }
-    delete timer;
-    return nullptr;
+    return createAutoreleasedWith<ProgressTimer>(&ProgressTimer::initWithSprite, sprite);
 }
 
 ProgressTimer::ProgressTimer() = default;

@@ -8,13 +8,7 @@
 namespace eng {
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene, const Color3B& color) {
-    auto* transition = new TransitionFade();
-    if (transition->initWithDuration(duration, scene, color)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleasedWith<TransitionFade>(&TransitionFade::initWithDuration, duration, scene, color);
 }
 
 TransitionFade* TransitionFade::create(float duration, Scene* scene) {

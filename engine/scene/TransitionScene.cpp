@@ -8,13 +8,7 @@
 namespace eng {
 
 TransitionScene* TransitionScene::create(float duration, Scene* scene) {
-    auto* transition = new TransitionScene();
-    if (transition->initWithDuration(duration, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    delete transition;
-    return nullptr;
+    return createAutoreleasedWith<TransitionScene>(&TransitionScene::initWithDuration, duration, scene);
 }
 
 TransitionScene::~TransitionScene() {

@@ -4,6 +4,8 @@
 // Immutable once made; poses live in Skeleton.
 #pragma once
 
+#include <rapidjson/fwd.h>
+
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -75,7 +77,21 @@ public:
 
 private:
     SkeletonData() = default;
+    // The file section by section, in this order; each part fails with error set.
     bool parse(const std::string& json, float scale, std::string* error);
+    bool parseBones(const rapidjson::Value& doc, float scale, std::string* error);
+    // setupAttachments: each slot's setup attachment name ("" none), resolved by parseAttachments.
+    bool parseSlots(const rapidjson::Value& doc, std::vector<std::string>& setupAttachments, std::string* error);
+    bool parseAttachments(const rapidjson::Value& doc, const std::vector<std::string>& setupAttachments, float scale,
+                          std::string* error);
+    bool parseAttachment(Slot& slot, const std::string& name, const rapidjson::Value& value, float scale,
+                         std::string* error);
+    bool parseAnimations(const rapidjson::Value& doc, float scale, std::string* error);
+    // The timelines of one bone or slot of an animation; where names the animation in messages.
+    bool parseTimelines(Animation& animation, const std::string& where, const std::string& targetName, bool forBones,
+                        const rapidjson::Value& timelines, float scale, std::string* error);
+    bool parseKeyValue(const Timeline& timeline, const rapidjson::Value& key, const std::string& at, float scale,
+                       Key& out, std::string* error) const;
 
     SkeletonAtlas* atlas_ = nullptr;  // retained
     std::vector<Bone> bones_;

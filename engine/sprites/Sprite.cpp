@@ -11,47 +11,31 @@
 
 namespace eng {
 
-namespace {
-
-template <class Init>
-Sprite* makeSprite(Init&& init) {
-    auto* sprite = new Sprite();
-    if (!init(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
-}  // namespace
-
-Sprite* Sprite::create() {
-    return makeSprite([](Sprite* s) { return s->init(); });
-}
+// The init functions are overloaded, so each factory names its own in a lambda.
+Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& file) {
-    return makeSprite([&](Sprite* s) { return s->initWithFile(file); });
+    return createAutoreleasedWith<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
-    return makeSprite([&](Sprite* s) { return s->initWithFile(file, rect); });
+    return createAutoreleasedWith<Sprite>([&](Sprite* s) { return s->initWithFile(file, rect); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return makeSprite([&](Sprite* s) { return s->initWithTexture(texture); });
+    return createAutoreleasedWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
-    return makeSprite([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
+    return createAutoreleasedWith<Sprite>([&](Sprite* s) { return s->initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return createAutoreleasedWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    return makeSprite([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
+    return createAutoreleasedWith<Sprite>(&Sprite::initWithSpriteFrameName, name);
 }
 
 Sprite::Sprite() = default;

@@ -6,13 +6,8 @@ namespace eng {
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                             const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
-    auto* frame = new SpriteFrame();
-    if (!frame->initWithTexture(texture, rectInPixels, rotated, offsetInPixels, originalSizeInPixels)) {
-        delete frame;
-        return nullptr;
-    }
-    frame->autorelease();
-    return frame;
+    return createAutoreleasedWith<SpriteFrame>(&SpriteFrame::initWithTexture, texture, rectInPixels, rotated,
+                                               offsetInPixels, originalSizeInPixels);
 }
 
 SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rectInPixels) {

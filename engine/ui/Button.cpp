@@ -18,15 +18,7 @@ namespace {
 constexpr int kZoomActionTag = 0x200b;
 }
 
-Button* Button::create() {
-    auto* button = new Button();
-    if (button->init()) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
-}
+Button* Button::create() { return createAutoreleased<Button>(); }
 
 Button* Button::create(const std::string& normalImage, const std::string& selectedImage,
                        const std::string& disableImage, TextureResType type) {

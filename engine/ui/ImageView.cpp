@@ -6,15 +6,7 @@
 namespace eng {
 namespace ui {
 
-ImageView* ImageView::create() {
-    auto* view = new ImageView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
-}
+ImageView* ImageView::create() { return createAutoreleased<ImageView>(); }
 
 ImageView* ImageView::create(const std::string& image, TextureResType type) {
     ImageView* view = create();

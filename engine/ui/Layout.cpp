@@ -20,15 +20,7 @@ void addRect(Renderer* renderer, const AffineTransform& transform, const Size& s
 
 }  // namespace
 
-Layout* Layout::create() {
-    auto* layout = new Layout();
-    if (layout->init()) {
-        layout->autorelease();
-        return layout;
-    }
-    delete layout;
-    return nullptr;
-}
+Layout* Layout::create() { return createAutoreleased<Layout>(); }
 
 bool Layout::init() {
     if (!Widget::init()) return false;

@@ -7,15 +7,7 @@
 namespace eng {
 namespace ui {
 
-ListView* ListView::create() {
-    auto* view = new ListView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
-}
+ListView* ListView::create() { return createAutoreleased<ListView>(); }
 
 ListView::~ListView() {
     for (Widget* item : items_) item->release();

@@ -6,15 +6,7 @@
 namespace eng {
 namespace ui {
 
-PageView* PageView::create() {
-    auto* view = new PageView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
-}
+PageView* PageView::create() { return createAutoreleased<PageView>(); }
 
 bool PageView::init() {
     if (!ListView::init()) return false;

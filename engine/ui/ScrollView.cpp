@@ -22,15 +22,7 @@ constexpr float kEdgeEpsilon = 0.001f;
 
 }  // namespace
 
-ScrollView* ScrollView::create() {
-    auto* view = new ScrollView();
-    if (view->init()) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
-}
+ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
 
 ScrollView::~ScrollView() = default;
 

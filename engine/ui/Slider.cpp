@@ -9,15 +9,7 @@
 namespace eng {
 namespace ui {
 
-Slider* Slider::create() {
-    auto* slider = new Slider();
-    if (slider->init()) {
-        slider->autorelease();
-        return slider;
-    }
-    delete slider;
-    return nullptr;
-}
+Slider* Slider::create() { return createAutoreleased<Slider>(); }
 
 Slider* Slider::create(const std::string& bar, const std::string& progressBar, const std::string& thumb,
                        TextureResType type) {

@@ -5,15 +5,7 @@
 namespace eng {
 namespace ui {
 
-Text* Text::create() {
-    auto* text = new Text();
-    if (text->init()) {
-        text->autorelease();
-        return text;
-    }
-    delete text;
-    return nullptr;
-}
+Text* Text::create() { return createAutoreleased<Text>(); }
 
 Text* Text::create(const std::string& string, const std::string& fontFile, float fontSize) {
     Text* text = create();

@@ -14,15 +14,7 @@
 namespace eng {
 namespace ui {
 
-Widget* Widget::create() {
-    auto* widget = new Widget();
-    if (widget->init()) {
-        widget->autorelease();
-        return widget;
-    }
-    delete widget;
-    return nullptr;
-}
+Widget* Widget::create() { return createAutoreleased<Widget>(); }
 
 Widget::Widget() = default;
 

@@ -1,7 +1,5 @@
 #include "game/app/ContentValidator.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -961,7 +959,7 @@ void ContentValidator::checkFonts() {
         std::set<uint32_t> lacking;
         auto scan = [&](const std::string& text) {
             for (uint32_t cp : codePoints(text))
-                if (cp > 0x20 && !(cp >= 0x200B && cp <= 0x200F) && cp != 0xFEFF && !TTF_GlyphIsProvided32(f, cp))
+                if (cp > 0x20 && !(cp >= 0x200B && cp <= 0x200F) && cp != 0xFEFF && !eng::FontCache::hasGlyph(f, cp))
                     lacking.insert(cp);
         };
         eng::ValueVector root = files.getValueVectorFromFile(lang->stringsFile);

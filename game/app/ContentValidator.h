@@ -2,7 +2,7 @@
 // (taking the names from the game code that composes them, else from ContentNames), and
 // checks that each file exists and loads through the game's own loaders: level files
 // through LHScene / LHAsset, sheets through the sprite-frame cache, sounds through the audio
-// engine (dummy driver), fonts through SDL_ttf, texts and missions as DataShared reads
+// engine (dummy driver), fonts through the label font cache, texts and missions as DataShared reads
 // them. It also checks that every frame the code names is in a sheet cached at launch,
 // that every text key exists in all 14 languages, and the nodes and tags each level file
 // must hold. One line per problem ("file: what"), then a summary line.

@@ -69,9 +69,8 @@ bool UserDefaultEnc::isWellFormed(const std::string& stored) {
     const signed char* table = decodeTable();
     size_t body = 0;
     while (body < stored.size() && table[static_cast<unsigned char>(stored[body])] >= 0) ++body;
-    if (body < stored.size() && stored[body] != '=') return false;
-    // One character carries six bits: no byte can come out of it.
-    return body % 4 != 1;
+    // A lone last character is fine: its six bits are dropped, the bytes before it stand.
+    return body == stored.size() || stored[body] == '=';
 }
 
 std::string UserDefaultEnc::encryptedData(const std::string& text) { return base64_encode(text); }

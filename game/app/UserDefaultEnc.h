@@ -3,10 +3,10 @@
 // so the store file shows no plain numbers. Read such keys back only through this class: the
 // plain store hands out the Base64 text.
 //
-// A stored value that is not Base64 (a bad character before any "=" padding, or a lone
-// trailing character) or that decodes to a non-number where a number is expected reads as the
-// given default (0 / 0.0 / false / "" when none is given) and is reported once per key. A bad
-// value is never rewritten here; the next write of that key replaces it.
+// A stored value that is not Base64 (a bad character before any "=" padding) or that decodes
+// to a non-number where a number is expected reads as the given default (0 / 0.0 / false / ""
+// when none is given) and is reported once per key. A bad value is never rewritten here; the
+// next write of that key replaces it.
 #pragma once
 
 #include <string>
@@ -43,7 +43,7 @@ public:
     static std::string base64_encode(const std::string& text);
     static std::string base64_decode(const std::string& text);
     // Whether decryptedData would see a proper Base64 body: alphabet bytes up to the end or
-    // up to the first "=", and no lone final character.
+    // up to the first "=". Leftover bits at the end (a lone final character) are dropped.
     static bool isWellFormed(const std::string& stored);
 
     // Strict number parsing used by the typed reads: the whole text must be one number.

@@ -44,7 +44,9 @@ int getCarSpeed(int car, int skin) {
 
 float getCarHandling(int car, int skin) {
     if (!known(car)) return 6.0f;
-    return static_cast<float>((PlayerProgress::carLevel(car, skin) + 1) * 0.5 - 1 + kHandlingBase[car - 1]);
+    // In double from the start: a stored level of INT_MAX would overflow L + 1 in int.
+    const double level = PlayerProgress::carLevel(car, skin);
+    return static_cast<float>((level + 1) * 0.5 - 1 + kHandlingBase[car - 1]);
 }
 
 float getCarSkidding(int car, int skin) {

@@ -239,6 +239,10 @@ LHDictionary* LHScene::assetInfoForFile(const std::string& assetFile) {
     return info;
 }
 
+void LHScene::setAssetInfoForFile(const std::string& assetFile, LHDictionary* info) {
+    if (info) assetCache_[assetFile] = info;
+}
+
 bool LHScene::hasEditorBodyInfoForImageFilePath(const std::string& imagePath) const {
     return editorBodyInfo_.count(imagePath) != 0;
 }

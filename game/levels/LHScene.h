@@ -84,6 +84,9 @@ public:
     LHArray* tracedFixturesWithUUID(const std::string& uuid) const;
     // The asset's root dictionary (scene folder + assetFile + ".plist"), cached on success.
     LHDictionary* assetInfoForFile(const std::string& assetFile);
+    // Holds info as assetFile's root dictionary, so that no file is read for it (the level
+    // viewer opens a piece from whatever file it was given).
+    void setAssetInfoForFile(const std::string& assetFile, LHDictionary* info);
 
     bool hasEditorBodyInfoForImageFilePath(const std::string& imagePath) const;
     // The stored body, or a null value.

@@ -156,6 +156,18 @@ TEST_F(FileUtilsTest, FolderAndFileOperations) {
     }
 }
 
+TEST_F(FileUtilsTest, AbsolutePathTakesRelativeOnesFromTheWorkingFolder) {
+    const std::string before = std::filesystem::current_path();
+    std::filesystem::current_path(root_.file("a"));
+    const std::string here = std::filesystem::current_path();
+    EXPECT_EQ(FileUtils::absolutePath("sub/deep.txt"), here + "/sub/deep.txt");
+    EXPECT_EQ(files().getStringFromFile(FileUtils::absolutePath("sub/deep.txt")), "deep");
+    EXPECT_TRUE(files().isDirectoryExist(FileUtils::absolutePath("sub")));
+    EXPECT_EQ(FileUtils::absolutePath("/etc/x"), "/etc/x");
+    EXPECT_EQ(FileUtils::absolutePath(""), "");
+    std::filesystem::current_path(before);
+}
+
 TEST_F(FileUtilsTest, WritablePathDefaultsToTheXdgDataFolder) {
     auto restoreEnv = [](const char* name, const char* old) {
         if (old) ::setenv(name, old, 1); else ::unsetenv(name);

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "game/app/Loading.h"
 #include "game/app/ScenePauseHook.h"
 #include "platform/PushService.h"
+#include "tests/ShellCommand.h"
 #include "tests/engine_scene/SceneTestSupport.h"
 
 using eng::Director;
@@ -130,12 +132,17 @@ TEST_F(AppDelegateTest, NativeEntryLogsUnderMain) {
     EXPECT_EQ(lines[0], "main: appNativeInit");
 }
 
-// The executable itself: exit codes of the flags (skipped when it was not built).
-TEST(DriftgameTest, HeadlessRunsAndFlags) {
+// The executable itself, built beside the tests.
+class DriftgameTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::ifstream(exe).good()) << "driftgame is not built"; }
     const std::string exe = std::string(DRIFT_BINARY_DIR) + "/driftgame";
-    if (!std::ifstream(exe).good()) GTEST_SKIP() << "driftgame not built";
+};
+
+// Exit codes of the flags.
+TEST_F(DriftgameTest, HeadlessRunsAndFlags) {
     const std::string saveDir = ::testing::TempDir() + "driftgame-scene-save";
-    auto run = [&exe, &saveDir](const std::string& args) {
+    auto run = [this, &saveDir](const std::string& args) {
         const std::string command = exe + " --save-dir " + saveDir + " " + args + " >/dev/null 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -149,4 +156,29 @@ TEST(DriftgameTest, HeadlessRunsAndFlags) {
     EXPECT_EQ(run("--headless --frames 1 --data /nonexistent/drift"), 2);
     EXPECT_EQ(run("--headless --frames=2"), 0);
     EXPECT_EQ(run("--headless=1"), 2);
+    // The viewer's switches need a level to work on.
+    EXPECT_EQ(run("--headless --frames 1 --dump"), 2);
+    EXPECT_EQ(run("--headless --frames 1 --physics-debug"), 2);
+}
+
+// Folders on the command line are taken from the working folder.
+TEST_F(DriftgameTest, RelativeDataAndSaveFolders) {
+    const std::string data = DRIFT_DATA_DIR;
+    const size_t slash = data.find_last_of('/');
+    const std::string command = "cd '" + data.substr(0, slash) + "' && " + exe + " --data " + data.substr(slash + 1) +
+                                " --save-dir driftgame-relative-save --headless --frames 2 >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const std::string save = data.substr(0, slash) + "/driftgame-relative-save";
+    struct stat st;
+    EXPECT_TRUE(::stat(save.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) << save;
+    std::system(("rm -rf '" + save + "'").c_str());
+}
+
+// Headless with no frame count runs until stopped, and says so before the first frame.
+TEST_F(DriftgameTest, EndlessHeadlessRunSaysHowItEnds) {
+    const std::string err = runShell("timeout -s INT 3 " + exe + " --save-dir " + ::testing::TempDir() +
+                                     "driftgame-endless-save --headless 2>&1 >/dev/null")
+                                .out;
+    EXPECT_NE(err.find("driftgame: headless without --frames: running until interrupted"), std::string::npos) << err;
 }

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "game/levels/LHLevelDump.h"
+#include "tests/ShellCommand.h"
 #include "tests/levels/LevelTestSupport.h"
 
 namespace {
@@ -64,28 +67,37 @@ TEST_F(LHLevelDumpTest, ExtraMembersAndOddTexts) {
     EXPECT_EQ(LHLevelDump::toJson(nullptr), "null\n");
 }
 
-// The viewer end to end, when the driftgame binary is built beside the tests.
-TEST_F(LHLevelDumpTest, ViewerPrintsJsonOrTheLoaderError) {
-    std::string game = std::string(DRIFT_BINARY_DIR) + "/driftgame";
-    if (!eng::FileUtils::getInstance().isFileExist(game)) GTEST_SKIP() << "driftgame not built";
-    auto run = [&](const std::string& args, int& status) {
-        std::string out;
-        FILE* p = popen((game + " --data " + fixture("") + " " + args + " 2>/dev/null").c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        status = p ? pclose(p) : -1;
-        return out;
-    };
-    int status = 0;
-    std::string out = run("--scene " + fixture("unknown_type.lhplist") + " --dump", status);
-    EXPECT_EQ(status, 0);
-    rapidjson::Document doc;
-    EXPECT_FALSE(doc.Parse(out.c_str()).HasParseError()) << out;  // the UNKNOWN lines went to stderr
+// What driftgame printed: its exit status, standard output and standard error apart.
+struct Outcome : ShellOutcome {
+    std::string err;
+};
 
-    out = run("--scene " + fixture("Piece.lhasset") + " --dump", status);
-    EXPECT_EQ(status, 0);
-    ASSERT_FALSE(doc.Parse(out.c_str()).HasParseError()) << out;
+// The viewer end to end: the driftgame binary built beside the tests, run in folder.
+Outcome driftgame(const std::string& folder, const std::string& args, const std::string& errFile) {
+    const std::string game = std::string(DRIFT_BINARY_DIR) + "/driftgame";
+    Outcome r;
+    static_cast<ShellOutcome&>(r) = runShell("cd '" + folder + "' && " + game + " " + args + " 2>'" + errFile + "'");
+    std::ifstream in(errFile, std::ios::binary);
+    r.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return r;
+}
+
+TEST_F(LHLevelDumpTest, ViewerPrintsJsonOrTheLoaderError) {
+    ASSERT_TRUE(eng::FileUtils::getInstance().isFileExist(std::string(DRIFT_BINARY_DIR) + "/driftgame"))
+        << "driftgame is not built";
+    const std::string err = scratch_ + "stderr.txt";
+    const std::string data = " --data " + fixture("") + " --save-dir " + scratch_ + "save ";
+    auto run = [&](const std::string& args) { return driftgame(scratch_, data + args, err); };
+    rapidjson::Document doc;
+
+    Outcome r = run("--scene " + fixture("unknown_type.lhplist") + " --dump");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;  // the UNKNOWN lines went to stderr
+    EXPECT_NE(r.err.find("UNKNOWN"), std::string::npos) << r.err;
+
+    r = run("--scene Piece.lhasset --dump");  // found in the data folder
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
     // A piece is shown inside a game world, as in the game, so that it gets its bodies.
     EXPECT_STREQ(doc["children"][0]["type"].GetString(), "LHGameWorldNode");
     const auto& asset = doc["children"][0]["children"][0];
@@ -94,12 +106,12 @@ TEST_F(LHLevelDumpTest, ViewerPrintsJsonOrTheLoaderError) {
 
     // After frames: the animation has moved its node and the camera follows it.
     rapidjson::Document later;
-    out = run("--scene " + fixture("animated.lhplist") + " --dump --frames 1", status);
-    EXPECT_EQ(status, 0);
-    ASSERT_FALSE(doc.Parse(out.c_str()).HasParseError()) << out;
-    out = run("--scene " + fixture("animated.lhplist") + " --dump --frames 31", status);
-    EXPECT_EQ(status, 0);
-    ASSERT_FALSE(later.Parse(out.c_str()).HasParseError()) << out;
+    r = run("--scene " + fixture("animated.lhplist") + " --dump --frames 1");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
+    r = run("--scene " + fixture("animated.lhplist") + " --dump --frames 31");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_FALSE(later.Parse(r.out.c_str()).HasParseError()) << r.out;
     const rapidjson::Value* before = child(*child(doc, "World"), "Runner");
     const rapidjson::Value* after = child(*child(later, "World"), "Runner");
     ASSERT_TRUE(before && after);
@@ -115,10 +127,60 @@ TEST_F(LHLevelDumpTest, ViewerPrintsJsonOrTheLoaderError) {
     EXPECT_FALSE(camera->HasMember("animation"));  // no animations of its own
     EXPECT_NEAR((*child(later, "World"))["position"][0].GetFloat(), 375 - 177.5f, 1e-3f);
 
-    std::string broken = fixture("truncated.lhplist");
-    out = run("--scene " + broken + " --headless --frames 2", status);
-    EXPECT_NE(status, 0);
-    EXPECT_NE(out.find("\nERROR: Could not load level file " + broken), std::string::npos) << out;
+    // A load that fails: nothing on stdout, the loader's line on stderr, status 1; without
+    // --dump the line goes to stderr as well.
+    write("empty.lhasset", "");
+    write("empty.lhplist", "");
+    eng::FileUtils::getInstance().createDirectory(scratch_ + "folder.lhasset");
+    struct Case {
+        std::string path;
+        std::string why;
+    };
+    const std::string broken = fixture("truncated.lhplist");
+    const Case cases[] = {
+        {broken, "The file located at " + broken + " does not appear to be valid."},
+        {"empty.lhasset", "The file located at " + scratch_ + "empty.lhasset is empty."},
+        {"empty.lhplist", "The file located at " + scratch_ + "empty.lhplist is empty."},
+        {"folder.lhasset", "The file located at folder.lhasset is a directory."},
+        {"res", "The file located at res is a directory."},  // a folder of the data
+        {"none.lhasset", "The file located at none.lhasset.plist doesn't exist."},
+        {"none.lhplist", "The file located at none.lhplist doesn't exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string line = "\nERROR: Could not load level file " + c.path + ". " + c.why + "\n";
+        r = run("--scene " + c.path + " --dump");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+        r = run("--scene " + c.path + " --headless --frames 2");
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out.find("ERROR"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    }
+}
+
+// Relative paths on the command line are taken from the working folder, and a piece found
+// there is opened as given even when the data folder holds one of that name too.
+TEST_F(LHLevelDumpTest, ViewerTakesRelativePathsFromTheWorkingFolder) {
+    const std::string err = scratch_ + "stderr.txt";
+    const std::string save = " --save-dir " + scratch_ + "save";
+    rapidjson::Document doc;
+    Outcome r = driftgame(TEST_FIXTURES_DIR, "--data levels --scene Piece.lhasset --dump" + save, err);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
+    EXPECT_STREQ(doc["children"][0]["children"][0]["children"][0]["name"].GetString(), "Road");
+
+    eng::FileUtils::getInstance().createDirectory(scratch_ + "mine");
+    write("mine/Piece.lhasset", plistText("<key>children</key><array><dict><key>nodeType</key><string>LHNode</string>"
+                                          "<key>name</key><string>Mine</string></dict></array>"));
+    for (const std::string& path : {std::string("mine/Piece.lhasset"), scratch_ + "mine/Piece.lhasset"}) {
+        SCOPED_TRACE(path);
+        r = driftgame(scratch_, "--data " + fixture("") + " --scene " + path + " --dump" + save, err);
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_FALSE(doc.Parse(r.out.c_str()).HasParseError()) << r.out;
+        EXPECT_STREQ(doc["children"][0]["children"][0]["children"][0]["name"].GetString(), "Mine");
+    }
 }
 
 }  // namespace

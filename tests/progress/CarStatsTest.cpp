@@ -115,11 +115,14 @@ TEST_F(CarStatsTest, PartsOfTheEdgeList) {
     EXPECT_FLOAT_EQ(GetPercentage(0.02f, 0.02f, 0.13f), 0.0f);
 }
 
-// The level comes from the save file; a huge one must not overflow the sum (undefined).
-TEST_F(CarStatsTest, AHugeStoredLevelDoesNotOverflowTheSpeed) {
+// The level comes from the save file; a huge one must not overflow a sum (undefined).
+TEST_F(CarStatsTest, AHugeStoredLevelOverflowsNoStat) {
     PlayerProgress::setMissionLevel(0);
     PlayerProgress::setCarLevel(14, 1, 2147483647);
     EXPECT_EQ(getCarSpeed(14, 1), 2147483647);
+    EXPECT_FLOAT_EQ(getCarHandling(14, 1), static_cast<float>(2147483648.0 * 0.5 - 1 + 10.0));
+    EXPECT_FLOAT_EQ(getCarSkidding(14, 1), static_cast<float>(2147483647 / 100.0 + 0.08));
     PlayerProgress::setCarLevel(14, 1, -2147483647 - 1);
     EXPECT_EQ(getCarSpeed(14, 1), -2147483647 - 1 + 1 + 19 + 1);
+    EXPECT_FLOAT_EQ(getCarHandling(14, 1), static_cast<float>(-2147483647.0 * 0.5 - 1 + 10.0));
 }

@@ -87,6 +87,22 @@ TEST_F(UserDefaultEncTest, EverythingFromTheFirstPadOnIsIgnored) {
     EXPECT_TRUE(logLines.empty());
 }
 
+// A lone last character carries six bits, not a byte: they are dropped and the bytes before
+// it are the value.
+TEST_F(UserDefaultEncTest, LeftoverBitsAtTheEndAreDropped) {
+    struct Case {
+        const char* stored;
+        int value;
+    };
+    const Case cases[] = {{"MTIzN", 123}, {"MTIzNDU2N", 123456}, {"MTIzN=", 123}, {"NDJ", 42}};
+    for (const Case& c : cases) {
+        putPlain("n", c.stored);
+        EXPECT_EQ(enc()->getIntegerForKey("n", 7), c.value) << c.stored;
+        EXPECT_EQ(enc()->getStringForKey("n"), std::to_string(c.value)) << c.stored;
+    }
+    EXPECT_TRUE(logLines.empty());
+}
+
 TEST_F(UserDefaultEncTest, StringStartingOutsideTheAlphabetReadsEmpty) {
     putPlain("s", "*TWFu");
     EXPECT_EQ(enc()->getStringForKey("s"), "");
@@ -105,7 +121,6 @@ TEST_F(UserDefaultEncTest, BrokenValuesReadAsTheDefaultAndLogOnce) {
     const Case cases[] = {
         {Int, "!!!!", "not Base64 at all"},
         {Int, "MTIz!", "a bad byte after the body"},
-        {Int, "MTIzN", "a lone final character"},
         {Int, "100", "plain digits written by other code"},
         {Int, b64("abc"), "text, not a number"},
         {Int, b64("12abc"), "a number with trailing text"},

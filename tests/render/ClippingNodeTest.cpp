@@ -26,7 +26,7 @@ class ClippingNodeTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         root_ = Node::create();
     }
     // A stencil sprite covering [x, x + w) × [y, y + h) of its clipping node's space.
@@ -199,7 +199,7 @@ TEST_F(ClippingNodeTest, WithoutAStencilNothingShowsUnlessInverted) {
 
 TEST_F(ClippingNodeTest, DeeperThanTheStencilBitsClipsByTheOuterLevels) {
     const int bits = backend().getStencilBits();
-    if (bits < 1) GTEST_SKIP() << "no stencil buffer";
+    ASSERT_GE(bits, 1) << "the offscreen GL context has no stencil buffer";
     // Level k keeps x >= 4k; one level more than there are bits.
     Node* parent = root_;
     for (int k = 0; k <= bits; ++k) {

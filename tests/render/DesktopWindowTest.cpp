@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Director::getInstance()->reset();
-        if (!window_.open(true, 300, 300)) GTEST_SKIP() << "no offscreen GL: " << window_.error();
+        ASSERT_TRUE(window_.open(true, 300, 300)) << "no offscreen GL: " << window_.error();
         // What a level does: a narrow design stretched to the frame.
         Director::getInstance()->getView()->setDesignResolutionSize(150, 300, ResolutionPolicy::EXACT_FIT);
         window_.updateLayout();

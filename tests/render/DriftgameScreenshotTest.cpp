@@ -1,9 +1,8 @@
 // driftgame end to end with no display: --headless draws offscreen with real pixels,
 // --screenshot writes the last frame, --size shapes it, --stats reports on exit.
-// Skipped when the executable was not built beside the tests.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,40 +11,28 @@
 
 #include "engine/base/FileUtils.h"
 #include "engine/sprites/Image.h"
+#include "tests/ShellCommand.h"
 
 namespace {
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
 
 class DriftgameScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
         exe_ = std::string(DRIFT_BINARY_DIR) + "/driftgame";
-        if (!std::ifstream(exe_).good()) GTEST_SKIP() << "driftgame not built";
+        ASSERT_TRUE(std::ifstream(exe_).good()) << "driftgame is not built";
         dir_ = ::testing::TempDir() + "driftgame-render-" + std::to_string(::getpid()) + "/";
         eng::FileUtils::getInstance().createDirectory(dir_);
     }
-    Outcome run(const std::string& args) {
-        Outcome r;
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + exe_ +
-                                    " --save-dir " + dir_ + "save " + args + " 2>/dev/null";
-        FILE* p = popen(command.c_str(), "r");
-        char buf[4096];
-        size_t n;
-        while (p && (n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int status = p ? pclose(p) : -1;
-        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
+    ShellOutcome run(const std::string& args) {
+        return runShell("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + exe_ + " --save-dir " + dir_ +
+                        "save " + args + " 2>/dev/null");
     }
     std::string exe_, dir_;
 };
 
 TEST_F(DriftgameScreenshotTest, HeadlessWritesTheLastFrameAtTheAskedSize) {
     const std::string shot = dir_ + "first.png";
-    const Outcome r = run("--headless --frames 3 --size 120x90 --stats --screenshot " + shot);
+    const ShellOutcome r = run("--headless --frames 3 --size 120x90 --stats --screenshot " + shot);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("stats: frames 3, draw calls "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("renderer gles offscreen"), std::string::npos) << r.out;
@@ -68,9 +55,9 @@ TEST_F(DriftgameScreenshotTest, ScreenshotIntoAMissingFolderFails) {
 // A real level in a landscape window: the portrait design in the middle, black bars aside.
 TEST_F(DriftgameScreenshotTest, LevelIsLetterboxedInAWideWindow) {
     const std::string level = std::string(DRIFT_DATA_DIR) + "/res/Garage.lhplist";
-    if (!std::ifstream(level).good()) GTEST_SKIP() << "game data not generated";
+    ASSERT_TRUE(std::ifstream(level).good()) << "the game data is not generated";
     const std::string shot = dir_ + "garage.png";
-    const Outcome r = run("--headless --frames 5 --size 400x200 --scene res/Garage.lhplist --screenshot " + shot);
+    const ShellOutcome r = run("--headless --frames 5 --size 400x200 --scene res/Garage.lhplist --screenshot " + shot);
     ASSERT_EQ(r.status, 0) << r.out;
     eng::Image image;
     ASSERT_TRUE(image.initWithImageFile(shot));

@@ -22,7 +22,7 @@ class GLESBackendTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         root_ = Node::create();
     }
     Node* root_ = nullptr;

@@ -2,8 +2,8 @@
 // RenderTest gives each test an offscreen GL surface (SDL's offscreen driver, Mesa's
 // software rasteriser) with the GLES backend installed in the director's renderer, and
 // reads pixels back. Design size = surface size, so a point is a pixel, origin bottom-left.
-// Derive from it and call openSurface(w, h) from your SetUp for another size; a machine
-// without offscreen GL skips the tests instead of failing them.
+// Derive from it and call openSurface(w, h) from your SetUp for another size (then return
+// when HasFatalFailure()); a machine without offscreen GL fails the tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ protected:
         surface_.reset();
     }
 
-    // Skips the test when no offscreen GL context can be made.
+    // Fails the test when no offscreen GL context can be made (Mesa: scripts/install-deps).
     void openSurface(int width, int height) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         width_ = width;
@@ -51,7 +51,7 @@ protected:
         options.height = height;
         std::string error;
         surface_ = eng::GLESSurface::create(options, error);
-        if (!surface_) GTEST_SKIP() << "no offscreen GL: " << error;
+        ASSERT_TRUE(surface_) << "no offscreen GL: " << error;
         backend_ = std::make_unique<eng::GLESRenderBackend>();
         ASSERT_TRUE(backend_->init());
         int w = 0, h = 0;

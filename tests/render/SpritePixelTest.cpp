@@ -21,7 +21,7 @@ class SpritePixelTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         root_ = Node::create();
     }
     // 32 × 8: left half red, right half green; the top row blue, so both axes show.

@@ -42,7 +42,11 @@ protected:
         testsounds::writeFile(dir_ + "sounds/broken.ogg", {'O', 'g', 'g', 'S', 1, 2, 3, 4, 5, 6, 7, 8});
         testsounds::writeFile(dir_ + "sounds/empty.ogg", {});
     }
-    void SetUp() override { eng::Director::getInstance()->reset(); }
+    // Every test needs the device: the dummy driver always gives one (tests/TestEnvironment.cpp).
+    void SetUp() override {
+        eng::Director::getInstance()->reset();
+        ASSERT_TRUE(AudioEngine::getInstance()->isDeviceOpen()) << "no audio device";
+    }
     void TearDown() override { AudioEngine::end(); }
 
     // Frames until pred holds (real time passes, so the device plays on).
@@ -64,11 +68,6 @@ std::string AudioEngineTest::dir_;
 
 TEST_F(AudioEngineTest, DummyDriverOpensAndKeepsState) {
     AudioEngine* audio = AudioEngine::getInstance();
-    const char* driver = std::getenv("SDL_AUDIODRIVER");
-    if (driver && std::string(driver) == "dummy") {
-        EXPECT_TRUE(audio->isDeviceOpen());
-    }
-
     int a = audio->playEffect("sounds/long.wav", true, 0.25f);
     int b = audio->playEffect("sounds/long.wav", false, 2.0f);  // clamped
     ASSERT_NE(a, AudioEngine::kInvalidAudioId);
@@ -107,8 +106,6 @@ TEST_F(AudioEngineTest, MissingOrBrokenFilesLogOnceAndPlayNothing) {
     LogCapture log;
     for (const char* file : {"sounds/nothere.ogg", "sounds/broken.ogg", "sounds/empty.ogg", ""}) {
         SCOPED_TRACE(file);
-        // Without a device nothing is decoded, so a broken body goes unnoticed.
-        if (!audio->isDeviceOpen() && std::string(file) == "sounds/broken.ogg") continue;
         EXPECT_EQ(audio->playEffect(file), AudioEngine::kInvalidAudioId);
         EXPECT_EQ(audio->playEffect(file), AudioEngine::kInvalidAudioId);
         EXPECT_EQ(audio->playMusic(file), AudioEngine::kInvalidAudioId);
@@ -129,7 +126,6 @@ TEST_F(AudioEngineTest, MissingOrBrokenFilesLogOnceAndPlayNothing) {
 
 TEST_F(AudioEngineTest, ShortEffectFinishesOnceThroughTheScheduler) {
     AudioEngine* audio = AudioEngine::getInstance();
-    if (!audio->isDeviceOpen()) GTEST_SKIP() << "no audio device";
     int id = audio->playEffect("sounds/short.wav");
     ASSERT_NE(id, AudioEngine::kInvalidAudioId);
     int calls = 0;
@@ -148,7 +144,6 @@ TEST_F(AudioEngineTest, ShortEffectFinishesOnceThroughTheScheduler) {
 
 TEST_F(AudioEngineTest, ChannelReusedBeforeTheNextFrameKeepsIdsApart) {
     AudioEngine* audio = AudioEngine::getInstance();
-    if (!audio->isDeviceOpen()) GTEST_SKIP() << "no audio device";
     std::vector<int> finished;
     auto record = [&](int id, const std::string&) { finished.push_back(id); };
     int a = audio->playEffect("sounds/short.wav");
@@ -215,9 +210,7 @@ TEST_F(AudioEngineTest, ManyEffectsAtOnceNeverBreakBookkeeping) {
     for (int i = 0; i < AudioEngine::kEffectChannels + 8; ++i) ids.push_back(audio->playEffect("sounds/long.wav"));
     int valid = 0;
     for (int id : ids) valid += id != AudioEngine::kInvalidAudioId ? 1 : 0;
-    if (audio->isDeviceOpen()) {
-        EXPECT_EQ(valid, AudioEngine::kEffectChannels);  // the rest are dropped
-    }
+    EXPECT_EQ(valid, AudioEngine::kEffectChannels);  // the rest are dropped
     EXPECT_EQ(int(audio->getPlayingCount()), valid);
 }
 
@@ -304,11 +297,9 @@ TEST_F(AudioEngineTest, CafFilesPlayAndUnreadableOnesLogOnce) {
     AudioEngine* audio = AudioEngine::getInstance();
     LogCapture log;
     EXPECT_NE(audio->playEffect("sounds/tone.caf"), AudioEngine::kInvalidAudioId);
-    if (audio->isDeviceOpen()) {
-        EXPECT_EQ(audio->playEffect("sounds/packed.caf"), AudioEngine::kInvalidAudioId);
-        EXPECT_EQ(audio->playEffect("sounds/packed.caf"), AudioEngine::kInvalidAudioId);
-        EXPECT_EQ(log.count("packed.caf"), 1);
-    }
+    EXPECT_EQ(audio->playEffect("sounds/packed.caf"), AudioEngine::kInvalidAudioId);
+    EXPECT_EQ(audio->playEffect("sounds/packed.caf"), AudioEngine::kInvalidAudioId);
+    EXPECT_EQ(log.count("packed.caf"), 1);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(SonoAudioEngineTest, MenuTrackContinuesAcrossScenes) {
 }
 
 TEST_F(SonoAudioEngineTest, MenuTrackStartsAgainWhenItEnds) {
-    if (!audio()->isDeviceOpen()) GTEST_SKIP() << "no audio device: tracks never end";
+    ASSERT_TRUE(audio()->isDeviceOpen()) << "no audio device (SDL_AUDIODRIVER=dummy gives one): tracks never end";
     int menu = sono->playMusic("GamePlay", true, 1.0f);
     ASSERT_NE(menu, -1);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -387,7 +387,7 @@ TEST_F(SkeletonTest, MalformedAtlasesAreRefused) {
 
 TEST_F(SkeletonTest, TheGameAnimationsLoadAndPlay) {
     const std::string data = DRIFT_DATA_DIR "/";
-    if (!FileUtils::getInstance().isFileExist(data + "Spine/logo.json")) GTEST_SKIP() << "game data not generated";
+    ASSERT_TRUE(FileUtils::getInstance().isFileExist(data + "Spine/logo.json")) << "the game data is not generated";
     struct Case {
         const char* name;
         std::vector<const char*> animations;

@@ -24,7 +24,7 @@ class TextTest : public UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        if (!eng::FileUtils::getInstance().isFileExist(kFont)) GTEST_SKIP() << "no DejaVu font";
+        ASSERT_TRUE(eng::FileUtils::getInstance().isFileExist(kFont)) << "no " << kFont << " (fonts-dejavu-core)";
         addFrame("btn", 120, 40);
     }
 };

@@ -147,7 +147,7 @@ TEST_F(BMFontTest, LinesAlignmentAndColour) {
 
 TEST_F(BMFontTest, ScoreFontDrawsDigitsInOneBatch) {
     const std::string fnt = DRIFT_DATA_DIR "/fonts/ScoreFont.fnt";
-    if (!haveFile(fnt)) GTEST_SKIP() << "generated data not built";
+    ASSERT_TRUE(haveFile(fnt)) << "the game data is not generated";
     Label* label = Label::createWithBMFont(fnt, "1234567890");
     ASSERT_NE(label, nullptr);
     ASSERT_TRUE(label->hasFont());

@@ -17,7 +17,7 @@ class LabelTest : public visuals::VisualsTest {
 protected:
     void SetUp() override {
         VisualsTest::SetUp();
-        if (!haveFile(kLatinFont)) GTEST_SKIP() << "no DejaVu font on this machine";
+        ASSERT_TRUE(haveFile(kLatinFont)) << "no " << kLatinFont << " (fonts-dejavu-core)";
     }
     Label* make(const std::string& text, float size = 20.0f, const Size& box = Size()) {
         Label* label = Label::createWithTTF(text, kLatinFont, size, box);
@@ -211,7 +211,7 @@ TEST_F(LabelTest, ArabicIsShapedRightToLeft) {
     Label* label = make("\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD8\xB9\xD9\x84\xD9\x8A\xD9\x83\xD9\x85");
     ASSERT_GT(label->getContentSize().width, 20.0f);
     EXPECT_GT(inkOf(label->getTexture()).count, 50);
-    if (!FontCache::getInstance()->canShapeText()) return;  // drawn unshaped: nothing more to check
+    ASSERT_TRUE(FontCache::getInstance()->canShapeText()) << "this SDL_ttf has no HarfBuzz: text is drawn unshaped";
 
     // Lam + alef shape into one ligature, narrower than the two letters apart.
     const float lam = make("\xD9\x84")->getContentSize().width;
@@ -236,7 +236,7 @@ TEST_F(LabelTest, ArabicIsShapedRightToLeft) {
 }
 
 TEST_F(LabelTest, CjkTextDrawsAndWrapsWithoutSpaces) {
-    if (!haveFile(kCjkFont)) GTEST_SKIP() << "no CJK font";
+    ASSERT_TRUE(haveFile(kCjkFont)) << "no " << kCjkFont << " (fonts-noto-cjk)";
     Label* label = Label::createWithTTF("\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C", kCjkFont, 24.0f);
     ASSERT_NE(label, nullptr);
     EXPECT_GT(label->getContentSize().width, 4 * 20.0f);
@@ -245,12 +245,22 @@ TEST_F(LabelTest, CjkTextDrawsAndWrapsWithoutSpaces) {
     EXPECT_GE(label->getStringNumLines(), 2);
 }
 
-TEST_F(LabelTest, InvalidUtf8DoesNotBreakTheLabel) {
-    Label* label = make(std::string("ok\xC3", 3));
-    EXPECT_GT(label->getContentSize().width, 0.0f);
+// Malformed UTF-8 costs only the bad bytes: they draw as one replacement mark, the rest as
+// usual, and the label goes on working.
+TEST_F(LabelTest, InvalidUtf8DrawsAReplacementMark) {
+    Label* ok = make("ok");
+    const float okWidth = ok->getContentSize().width;
+    const int okInk = inkOf(ok->getTexture()).count;
+    Label* label = make(std::string("ok\xC3", 3));  // a sequence cut off at the end
+    EXPECT_GT(label->getContentSize().width, okWidth + 5.0f);
+    EXPECT_GT(inkOf(label->getTexture()).count, okInk);
     label->setString(std::string("\xF0\x9F", 2));
     render();
-    SUCCEED();
+    EXPECT_EQ(label->getStringNumLines(), 1);
+    EXPECT_GT(inkOf(label->getTexture()).count, 0);
+    label->setString("ok");
+    EXPECT_FLOAT_EQ(label->getContentSize().width, okWidth);
+    EXPECT_EQ(inkOf(label->getTexture()).count, okInk);
 }
 
 TEST_F(LabelTest, MissingFontLogsOnceAndDrawsNothing) {

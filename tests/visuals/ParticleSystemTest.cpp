@@ -317,7 +317,7 @@ TEST_F(ParticleSystemTest, NumbersOutOfRangeOrNotFiniteFallBack) {
 
 TEST_F(ParticleSystemTest, TheGameParticleFilesLoad) {
     const std::string data = DRIFT_DATA_DIR "/";
-    if (!haveFile(data + "data/Coin.plist")) GTEST_SKIP() << "generated data not built";
+    ASSERT_TRUE(haveFile(data + "data/Coin.plist")) << "the game data is not generated";
     for (const char* name : {"data/Coin.plist", "data/Poof.plist", "data/ribbon.plist", "PART/WON.plist",
                              "PART/PEffect-2.plist", "PART/PEffect-14.plist"}) {
         ParticleSystem* system = ParticleSystem::create(data + name);

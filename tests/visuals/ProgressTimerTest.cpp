@@ -191,12 +191,20 @@ TEST_F(ProgressTimerTest, ProgressActionsMoveThePercentage) {
     back->step(0.0f);
     EXPECT_NEAR(timer->getPercentage(), 30.0f, 1e-3);
 
-    // Another kind of node is left alone.
+    // Another kind of node is left alone: the action runs out and changes nothing on it.
     Node* other = Node::create();
+    other->setPosition(3, 4);
     RefPtr<ProgressTo> stray(ProgressTo::create(1.0f, 50.0f));
     stray->startWithTarget(other);
+    stray->step(0.0f);
     stray->step(1.0f);
-    SUCCEED();
+    EXPECT_TRUE(stray->isDone());
+    EXPECT_EQ(other->getPosition(), Vec2(3, 4));
+    EXPECT_FLOAT_EQ(other->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(other->getRotation(), 0.0f);
+    EXPECT_EQ(other->getOpacity(), 255);
+    EXPECT_TRUE(other->isVisible());
+    EXPECT_NEAR(timer->getPercentage(), 30.0f, 1e-3);  // nor on any timer
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ class VisualsPixelTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        if (IsSkipped()) return;
+        if (HasFatalFailure()) return;
         root_ = Node::create();
         root_->retain();
     }
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(VisualsPixelTest, LabelInkStaysInsideItsBoxWithItsOutline) {
-    if (!FileUtils::getInstance().isFileExist(visuals::kLatinFont)) GTEST_SKIP() << "no DejaVu font";
+    ASSERT_TRUE(FileUtils::getInstance().isFileExist(visuals::kLatinFont)) << "no " << visuals::kLatinFont << " (fonts-dejavu-core)";
     // A box of 100 × 40 centred at (64, 64): x 14..114, y 44..84. The text overflows it.
     Label* label = Label::createWithTTF("Ink ink ink ink ink ink ink ink ink ink ink", visuals::kLatinFont, 18,
                                         Size(100, 40), TextHAlignment::CENTER, TextVAlignment::CENTER);

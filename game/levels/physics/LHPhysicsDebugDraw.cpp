@@ -22,15 +22,7 @@ eng::Vec2 toPoints(const b2Transform& t, const b2Vec2& v) {
 
 }  // namespace
 
-LHPhysicsDebugDraw* LHPhysicsDebugDraw::create() {
-    auto* node = new LHPhysicsDebugDraw();
-    if (node->init()) {
-        node->autorelease();
-        return node;
-    }
-    node->release();
-    return nullptr;
-}
+LHPhysicsDebugDraw* LHPhysicsDebugDraw::create() { return eng::createAutoreleased<LHPhysicsDebugDraw>(); }
 
 LHPhysicsDebugDraw* LHPhysicsDebugDraw::attachTo(LHScene* scene) {
     eng::Node* world = scene ? scene->getGameWorldNode() : nullptr;
