@@ -54,8 +54,8 @@ void Loading2::replaceScene() {
         PlayerProgress::setGarageEntries(0);
     }
     PlayerProgress::setLaunchCount(launches + 1);
-    // Until the garage exists a returning player starts a run too.
-    (void)goesToGarage(PlayerProgress::missionLevel());
+    // A player past the tutorial ("missionL" above 2) goes to the garage; until it exists,
+    // into a run like a new player.
     eng::Scene* next = SceneGame::createScene();
     if (next) eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next, eng::Color3B(0, 0, 0)));
 }

@@ -15,10 +15,6 @@ public:
     void goToMainMenu();
     void replaceScene();
 
-    // The scene a launch goes on to for a stored mission level (compared as unsigned, so a
-    // negative level counts as past the tutorial): true for the garage.
-    static bool goesToGarage(int missionLevel) { return static_cast<unsigned>(missionLevel) > 2u; }
-
 protected:
     Loading2() = default;
 

@@ -96,9 +96,6 @@ TEST_F(LoadingTest, EveryThirdLaunchAfterTheSecondAsksForAnInterstitial) {
         EXPECT_EQ(PlayerProgress::garageEntries(), launches > 1 && launches % 3 == 0 ? 0 : 7);
         eng::Director::getInstance()->reset();
     }
-    EXPECT_TRUE(Loading2::goesToGarage(3));
-    EXPECT_TRUE(Loading2::goesToGarage(-1)) << "compared as unsigned";
-    EXPECT_FALSE(Loading2::goesToGarage(2));
 }
 
 TEST_F(LoadingTest, TheOverlayShowsATipAndCallsDoneAfterOnePointEightSeconds) {
