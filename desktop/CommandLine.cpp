@@ -8,6 +8,8 @@
 #include "game/garage/ProgressKeyText.h"
 #include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "platform/HostActivity.h"
+#include "platform/PlayServicesPlugin.h"
+#include "relay/RelayProtocol.h"
 
 namespace {
 
@@ -63,6 +65,15 @@ const std::vector<Flag>& flags() {
              c.ads = v;
              return HostActivity::parseAdOutcome(v, outcome);
          }},
+        {"--relay", "HOST:PORT", "the room relay multiplayer searches go to (default 127.0.0.1:7346)",
+         [](CommandLine& c, const std::string& v) {
+             std::string host;
+             uint16_t port = 0;
+             if (!RelayProtocol::parseAddress(v, host, port)) return false;
+             c.relay = v;
+             PlayServicesPlugin::getInstance()->setRelayAddress(host, port);
+             return true;
+         }},
         {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer (as given, else in the data folder)",
          [](CommandLine& c, const std::string& v) {
              c.scenePath = v;
@@ -109,7 +120,7 @@ const std::vector<Flag>& flags() {
              c.noGL = true;
              return true;
          }},
-        {"--start", "SCENE", "skip the loading scenes and start a run (run)", [](CommandLine& c, const std::string& v) {
+        {"--start", "SCENE", "skip the loading scenes: start a run (run) or a quick-match search (race)", [](CommandLine& c, const std::string& v) {
              c.startScene = v;
              for (const AppDelegate::StartScene& scene : AppDelegate::startScenes())
                  if (v == scene.name) return true;

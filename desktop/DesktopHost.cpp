@@ -24,6 +24,8 @@
 #include "game/garage/PlayerProgress.h"
 #include "game/garage/ProgressKeyText.h"
 #include "game/garage/DataShared.h"
+#include "game/multiplayer/GCBridge.h"
+#include "game/multiplayer/StateManager.h"
 #include "game/levels/LHUtils.h"
 #include "platform/HostActivity.h"
 
@@ -181,7 +183,9 @@ int DesktopHost::run() {
                 std::fflush(stdout);
             }
             frameDone(frame, frameSeconds);
-            window.waitForNextFrame(director->getAnimationInterval());
+            // A search or a match counts frames as time, so even a headless run takes them in
+            // real time then.
+            window.waitForNextFrame(director->getAnimationInterval(), GCBridge::needsRealTimePacing());
             if (frameClock) activity->advanceFrameClock(frameTime);
         }
         if (screenshot && !window.writeScreenshot(options_.screenshot)) status = 1;
@@ -206,6 +210,7 @@ int DesktopHost::run() {
     // Other threads first (their reports would go nowhere), then the audio device.
     eng::HttpClient::destroyInstance();
     HostActivity::destroyInstance();
+    if (GameServices* services = StateManager::GetGameServices()) services->RealTimeMultiplayer().stop();
     eng::AudioEngine::end();
     return status;
 }

@@ -311,8 +311,8 @@ void DesktopWindow::present(bool capture) {
     surface_->swapBuffers();
 }
 
-void DesktopWindow::waitForNextFrame(float interval) {
-    if (!surface_ || surface_->isOffscreen() || interval <= 0.0f) return;
+void DesktopWindow::waitForNextFrame(float interval, bool paceHeadless) {
+    if (interval <= 0.0f || (!paceHeadless && (!surface_ || surface_->isOffscreen()))) return;
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t step = static_cast<uint64_t>(interval * static_cast<double>(frequency));
     uint64_t now = SDL_GetPerformanceCounter();

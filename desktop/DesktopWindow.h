@@ -49,9 +49,10 @@ public:
     void updateLayout();
     // After a frame: optionally keep its pixels for a screenshot, then show it.
     void present(bool capture);
-    // Windowed: sleeps until interval seconds have passed since the last call, so the game
-    // runs at its frame rate whatever the display's refresh. Offscreen: returns at once.
-    void waitForNextFrame(float interval);
+    // Windowed (or with paceHeadless): sleeps until interval seconds have passed since the
+    // last call, so the game runs at its frame rate whatever the display's refresh.
+    // Otherwise, offscreen or without a window: returns at once.
+    void waitForNextFrame(float interval, bool paceHeadless = false);
     // Writes the last captured frame as PNG; false (one line on stderr) when there is none.
     bool writeScreenshot(const std::string& path) const;
 

@@ -6,6 +6,7 @@
 #include "engine/scene/View.h"
 #include "game/app/Loading.h"
 #include "game/app/ScenePauseHook.h"
+#include "game/multiplayer/MatchSearch.h"
 #include "game/run/SceneGame.h"
 #include "platform/PushService.h"
 
@@ -35,6 +36,12 @@ std::string AppDelegate::startScene_;
 const std::vector<AppDelegate::StartScene>& AppDelegate::startScenes() {
     static const std::vector<StartScene> scenes = {
         {"run", [] { return static_cast<eng::Scene*>(SceneGame::createScene()); }},
+        // A quick-match search with the saved loadout, as the garage's multiplayer button
+        // starts one; until the race scene exists the begun match is only reported.
+        {"race", [] {
+             MatchSearch::startWithSavedLoadout(nullptr);
+             return eng::Scene::create();
+         }},
     };
     return scenes;
 }

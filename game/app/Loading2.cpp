@@ -8,6 +8,7 @@
 #include "game/app/Loading.h"
 #include "game/app/SonoAudioEngine.h"
 #include "game/app/TransitionOverlay.h"
+#include "game/multiplayer/GCBridge.h"
 #include "game/app/iosFunctions.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/run/SceneGame.h"
@@ -24,7 +25,7 @@ Loading2* Loading2::createScene() {
 
 bool Loading2::initWithContentOfFile(const std::string& path) {
     const bool loaded = LHScene::initWithContentOfFile(path);
-    // The multiplayer connection opens here once the room bridge exists.
+    GCBridge::onConnect();
     if (eng::Node* shape = getChildNodeWithName("UntitledTexturedShape")) {
         eng::RefPtr<eng::Node> keep(shape);
         shape->removeFromParent();

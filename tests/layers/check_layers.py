@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Checks the #include lines of engine/, platform/ and game/ against the layer rules and
+"""Checks the #include lines of engine/, platform/, game/ and relay/ against the layer rules and
 prints one line per breach ("file:line: includes X: rule"). Exit status 1 when there is one.
 
 usage: check_layers.py SOURCE_ROOT
@@ -19,6 +19,8 @@ RULES = {
                  (SDL, "only the engine and the desktop host use SDL")],
     "game": [("desktop/", "the game never includes the desktop host"),
              (SDL, "only the engine and the desktop host use SDL")],
+    "relay": [(prefix, "the relay stands alone: it knows no game, engine, platform or host code")
+              for prefix in ("game/", "engine/", "platform/", "desktop/")],
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
