@@ -9,6 +9,7 @@
 #include "game/levels/physics/LHPhysicsDebugDraw.h"
 #include "platform/HostActivity.h"
 #include "platform/PlayServicesPlugin.h"
+#include "game/multiplayer/GCBridge.h"
 #include "relay/RelayProtocol.h"
 
 namespace {
@@ -74,6 +75,15 @@ const std::vector<Flag>& flags() {
              PlayServicesPlugin::getInstance()->setRelayAddress(host, port);
              return true;
          }},
+        {"--race-map", "N", "when this side hosts a race, race on map N (one the draw can pick) instead of a drawn one",
+         [](CommandLine& c, const std::string& v) {
+             char* end = nullptr;
+             const long n = std::strtol(v.c_str(), &end, 10);
+             if (end == v.c_str() || *end != '\0' || !GCBridge::isDrawableMap(static_cast<int>(n))) return false;
+             c.raceMap = static_cast<int>(n);
+             GCBridge::setHostMap(c.raceMap);
+             return true;
+         }},
         {"--scene", "PATH", "open a level (.lhplist) or piece (.lhasset) in the level viewer (as given, else in the data folder)",
          [](CommandLine& c, const std::string& v) {
              c.scenePath = v;
@@ -120,7 +130,7 @@ const std::vector<Flag>& flags() {
              c.noGL = true;
              return true;
          }},
-        {"--start", "SCENE", "skip the loading scenes: start a run (run) or a quick-match search (race)", [](CommandLine& c, const std::string& v) {
+        {"--start", "SCENE", "skip the loading scenes and start there: a run (run), the garage (garage), the upgrade scene (upgrade) or a quick-match search (race)", [](CommandLine& c, const std::string& v) {
              c.startScene = v;
              for (const AppDelegate::StartScene& scene : AppDelegate::startScenes())
                  if (v == scene.name) return true;

@@ -20,6 +20,7 @@ public:
     bool physicsDebug = false;  // --physics-debug: the viewer outlines every fixture
     std::string remoteUrl;  // remote version document; empty: the build's DRIFT_REMOTE_URL
     bool validate = false;  // --validate: check the game data, print its problems and exit
+    int raceMap = 0;         // --race-map N: the map this side races on when it hosts; 0: drawn
     std::string relay;       // --relay HOST:PORT: where multiplayer searches go; empty: the default
     std::string ads = "watched";  // what the host's rewarded videos do: watched|skipped|failed|none
     std::string screenshot;  // --screenshot: write the last frame here as PNG

@@ -26,6 +26,7 @@
 #include "game/garage/DataShared.h"
 #include "game/multiplayer/GCBridge.h"
 #include "game/multiplayer/StateManager.h"
+#include "game/popups/FocusNavigator.h"
 #include "game/levels/LHUtils.h"
 #include "platform/HostActivity.h"
 
@@ -118,6 +119,13 @@ int DesktopHost::run() {
         });
     }
     std::ofstream record;
+    // Menu screens take the navigation keys and pad buttons as focus moves.
+    window.input().setNavigation([](const InputEvent& event) {
+        const bool down = event.phase == InputEvent::Phase::Down;
+        if (event.kind == InputEvent::Kind::Key) return FocusNavigator::getInstance()->consumeKey(event.name, down);
+        if (event.kind == InputEvent::Kind::Pad) return FocusNavigator::getInstance()->consumeButton(event.name, down);
+        return false;
+    });
     if (!options_.recordFile.empty()) {
         record.open(options_.recordFile, std::ios::binary | std::ios::trunc);
         if (!record) {
@@ -201,6 +209,7 @@ int DesktopHost::run() {
         !LaunchReport::getInstance()->write(options_.reportFile, frame, LaunchReport::runningSceneClass()))
         status = 1;
     window.input().setRecorder(nullptr);
+    window.input().setNavigation(nullptr);
     // Drop the scenes while the backend still exists.
     director->end();
     director->mainLoop(0.0f);

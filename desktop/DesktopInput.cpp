@@ -84,9 +84,12 @@ void DesktopInput::apply(const InputEvent& event, eng::Application* app) {
             dispatchTouch(event.phase, event.id, eng::Vec2(quantize(event.x), quantize(event.y)));
             break;
         case InputEvent::Kind::Key:
+            // On menu screens the arrows and Enter move and press the focus instead.
+            if (navigation_ && navigation_(event)) break;
             if (controlForKey(event.name, control)) hold(control, "key:" + event.name, event.phase == InputEvent::Phase::Down);
             break;
         case InputEvent::Kind::Pad:
+            if (navigation_ && navigation_(event)) break;
             if (controlForButton(event.name, control)) hold(control, "pad:" + event.name, event.phase == InputEvent::Phase::Down);
             break;
         case InputEvent::Kind::Axis:

@@ -36,6 +36,8 @@ public:
     // Handles one event (its frame is only for the recorder); app gets background/foreground.
     void apply(const InputEvent& event, eng::Application* app);
     void setRecorder(std::function<void(const InputEvent&)> recorder) { recorder_ = std::move(recorder); }
+    // Gets key and pad events first; true when it used one (menu focus), so it drives nothing.
+    void setNavigation(std::function<bool(const InputEvent&)> navigation) { navigation_ = std::move(navigation); }
 
     // The control a key or pad button drives; false for one without a meaning here.
     static bool controlForKey(const std::string& key, Control& out);
@@ -58,6 +60,7 @@ private:
     void dispatchBack(bool down);
 
     std::function<void(const InputEvent&)> recorder_;
+    std::function<bool(const InputEvent&)> navigation_;
     std::map<Control, std::set<std::string>> holders_;
     std::map<int, std::unique_ptr<eng::Touch>> touches_;
 };

@@ -94,6 +94,10 @@ void UserDefault::load() {
 }
 
 bool UserDefault::persist() {
+    if (batchDepth_ > 0) {
+        dirty_ = true;
+        return true;
+    }
     // Held in memory only: later sets of the same value must not report a save either.
     if (!writable_) {
         dirty_ = true;
@@ -198,6 +202,28 @@ void UserDefault::reload() {
     std::lock_guard<std::mutex> lock(mutex_);
     loaded_ = true;
     load();
+}
+
+void UserDefault::beginBatch() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++batchDepth_;
+}
+
+bool UserDefault::endBatch() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (batchDepth_ > 0) --batchDepth_;
+    if (batchDepth_ > 0) return true;
+    return dirty_ ? persist() : writable_;
+}
+
+UserDefault::Batch::Batch() { UserDefault::getInstance().beginBatch(); }
+
+UserDefault::Batch::~Batch() { commit(); }
+
+bool UserDefault::Batch::commit() {
+    if (!open_) return true;
+    open_ = false;
+    return UserDefault::getInstance().endBatch();
 }
 
 }  // namespace eng

@@ -36,6 +36,21 @@ public:
     // Writes pending changes (only a failed write leaves any); true when the disk is current.
     bool flush();
 
+    // Changes made while a batch is open stay in memory and reach the disk in one write when
+    // the outermost batch ends, so a kill in between leaves all of them or none. Same thread.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch now; true when the disk is current.
+        bool commit();
+
+    private:
+        bool open_ = true;
+    };
+
     // For hosts and tests: another store file (takes effect on next access), and re-reading it.
     void setStorePath(const std::string& fullPath);
     std::string getStorePath();
@@ -47,12 +62,15 @@ private:
     void load();
     bool set(const std::string& key, Value&& value);
     bool persist();
+    void beginBatch();
+    bool endBatch();
 
     std::mutex mutex_;
     std::string storePath_;
     ValueMap values_;
     bool loaded_ = false;
     bool dirty_ = false;
+    int batchDepth_ = 0;
     // Off when a broken store could not be moved aside, so we never overwrite it.
     bool writable_ = true;
 };

@@ -6,7 +6,9 @@
 #include "engine/scene/View.h"
 #include "game/app/Loading.h"
 #include "game/app/ScenePauseHook.h"
-#include "game/multiplayer/MatchSearch.h"
+#include "game/garage/SceneCar.h"
+#include "game/garage/SceneUpgrade.h"
+#include "game/multiplayer/SceneMatchWait.h"
 #include "game/run/SceneGame.h"
 #include "platform/PushService.h"
 
@@ -36,12 +38,11 @@ std::string AppDelegate::startScene_;
 const std::vector<AppDelegate::StartScene>& AppDelegate::startScenes() {
     static const std::vector<StartScene> scenes = {
         {"run", [] { return static_cast<eng::Scene*>(SceneGame::createScene()); }},
+        {"garage", [] { return static_cast<eng::Scene*>(SceneCar::createScene()); }},
+        {"upgrade", [] { return static_cast<eng::Scene*>(SceneUpgrade::createScene()); }},
         // A quick-match search with the saved loadout, as the garage's multiplayer button
-        // starts one; until the race scene exists the begun match is only reported.
-        {"race", [] {
-             MatchSearch::startWithSavedLoadout(nullptr);
-             return eng::Scene::create();
-         }},
+        // starts one; the race scene follows once the match begins.
+        {"race", [] { return static_cast<eng::Scene*>(SceneMatchWait::createScene()); }},
     };
     return scenes;
 }

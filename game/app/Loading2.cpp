@@ -11,6 +11,7 @@
 #include "game/multiplayer/GCBridge.h"
 #include "game/app/iosFunctions.h"
 #include "game/garage/PlayerProgress.h"
+#include "game/garage/SceneCar.h"
 #include "game/run/SceneGame.h"
 
 Loading2* Loading2::createScene() {
@@ -55,8 +56,9 @@ void Loading2::replaceScene() {
         PlayerProgress::setGarageEntries(0);
     }
     PlayerProgress::setLaunchCount(launches + 1);
-    // A player past the tutorial ("missionL" above 2) goes to the garage; until it exists,
-    // into a run like a new player.
-    eng::Scene* next = SceneGame::createScene();
+    // A player past the tutorial ("missionL" above 2) goes to the garage, a new one into a run.
+    eng::Scene* next = nullptr;
+    if (PlayerProgress::missionLevel() > 2) next = SceneCar::createScene();
+    else next = SceneGame::createScene();
     if (next) eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next, eng::Color3B(0, 0, 0)));
 }

@@ -16,8 +16,17 @@ constexpr const char* kRetryKey = "gameMPfun";
 eng::Scheduler* scheduler() { return eng::Director::getInstance()->getScheduler(); }
 
 GCBridge* gInstance = nullptr;
+int gHostMap = 0;
 
 }  // namespace
+
+bool GCBridge::isDrawableMap(int map) {
+    for (int m : kMaps)
+        if (m == map) return true;
+    return false;
+}
+
+void GCBridge::setHostMap(int map) { gHostMap = isDrawableMap(map) ? map : 0; }
 
 GCBridge* GCBridge::getInstance() {
     if (!gInstance) gInstance = new GCBridge();
@@ -178,6 +187,7 @@ void GCBridge::onDraw(int received) {
     rolesDecided_ = true;
     isHost_ = myRandom_ > received;
     myMap_ = kMaps[eng::random(0, 7)];
+    if (gHostMap != 0) myMap_ = gHostMap;
     PlayerProgress::setMultiplayerMap(myMap_);
     sendReliable(RoomMessage::gameBegin({myCar_, mySkin_, myCh_, myEff_, myMap_, myLevel_}));
 }

@@ -27,11 +27,16 @@ public:
     // The maps a host draws from.
     static constexpr int kMaps[8] = {1, 3, 5, 6, 7, 8, 9, 10};
 
+    static bool isDrawableMap(int map);
+    // A map the host races on instead of a drawn one (scripted races); 0: draw as usual.
+    static void setHostMap(int map);
+
     // Made on first use: starts the play services with the plugin's platform configuration.
     static GCBridge* getInstance();
     static void onConnect();
 
     void setListener(GCCallBack* listener) { listener_ = listener; }
+    GCCallBack* getListener() const { return listener_; }
     // The local loadout (level = upgrade level + 1); clears every match field. Call before
     // findPlayer.
     void setCar(int car, int skin, int ch, int eff, int level);

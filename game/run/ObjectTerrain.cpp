@@ -40,33 +40,6 @@ std::string format(const char* pattern, int n) {
     return name;
 }
 
-// The coin frames' prefix, "Coin-" or "CoinL-" in most worlds.
-std::string coinPrefix(int car, bool large) {
-    switch (LHSprite::carTheme(car)) {
-        case LHSprite::CarTheme::Car4: return large ? "CL-4-" : "C-4-";
-        case LHSprite::CarTheme::Car14: return large ? "CL-3-" : "C-3-";
-        case LHSprite::CarTheme::Car17: return large ? "CL-5-" : "C-5-";
-        case LHSprite::CarTheme::Default: break;
-    }
-    return large ? "CoinL-" : "Coin-";
-}
-
-// Shows frames (names) at `delay` seconds each, forever; frames missing from the cache are
-// left out, and with none nothing runs.
-void animateForever(eng::Node* node, const std::vector<std::string>& frames, float delay) {
-    eng::Animation* animation = eng::Animation::create();
-    for (const std::string& frame : frames) animation->addSpriteFrameWithName(frame);
-    if (animation->getFrames().empty()) return;
-    animation->setDelayPerUnit(delay);
-    node->runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
-}
-
-void spinCoin(eng::Node* coin, const std::string& prefix) {
-    std::vector<std::string> frames;
-    for (int i = 1; i <= 6; ++i) frames.push_back(prefix + std::to_string(i));
-    animateForever(coin, frames, 0.1f);
-}
-
 }  // namespace
 
 ObjectTerrain* ObjectTerrain::create(LHGameWorldNode* worldNode, CarObject* car) {
@@ -311,6 +284,30 @@ void ObjectTerrain::setBackLayer(LHAsset* piece) {
             birds_[i].push_back(bird);
         }
     }
+}
+
+std::string ObjectTerrain::coinPrefix(int car, bool large) {
+    switch (LHSprite::carTheme(car)) {
+        case LHSprite::CarTheme::Car4: return large ? "CL-4-" : "C-4-";
+        case LHSprite::CarTheme::Car14: return large ? "CL-3-" : "C-3-";
+        case LHSprite::CarTheme::Car17: return large ? "CL-5-" : "C-5-";
+        case LHSprite::CarTheme::Default: break;
+    }
+    return large ? "CoinL-" : "Coin-";
+}
+
+void ObjectTerrain::animateForever(eng::Node* node, const std::vector<std::string>& frames, float delay) {
+    eng::Animation* animation = eng::Animation::create();
+    for (const std::string& frame : frames) animation->addSpriteFrameWithName(frame);
+    if (animation->getFrames().empty()) return;
+    animation->setDelayPerUnit(delay);
+    node->runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
+}
+
+void ObjectTerrain::spinCoin(eng::Node* coin, const std::string& prefix) {
+    std::vector<std::string> frames;
+    for (int i = 1; i <= 6; ++i) frames.push_back(prefix + std::to_string(i));
+    animateForever(coin, frames, 0.1f);
 }
 
 void ObjectTerrain::addCoinAnimation(eng::Sprite* coin) {

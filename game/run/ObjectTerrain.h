@@ -57,6 +57,13 @@ public:
     void setBackLayer(LHAsset* piece);
     // Spins a coin forever in this car's coin theme.
     void addCoinAnimation(eng::Sprite* coin);
+    // The coin frames' prefix in car `car`'s theme ("Coin-" / "CoinL-" in most worlds).
+    static std::string coinPrefix(int car, bool large);
+    // Shows frames at `delay` seconds each, forever; frames missing from the cache are left
+    // out, and with none nothing runs.
+    static void animateForever(eng::Node* node, const std::vector<std::string>& frames, float delay);
+    // prefix + "1" … prefix + "6" at 0.1 s each, forever.
+    static void spinCoin(eng::Node* coin, const std::string& prefix);
     // Sends a waiting bird away when the car comes close.
     void updateBird(LHSprite* bird);
 

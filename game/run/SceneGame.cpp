@@ -31,6 +31,7 @@
 #include "game/app/iosFunctions.h"
 #include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
+#include "game/garage/SceneCar.h"
 #include "game/levels/LHAnimation.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHNodeAnimationProtocol.h"
@@ -47,6 +48,7 @@
 #include "game/run/ObjectTerrain.h"
 #include "game/run/Shake.h"
 #include "game/run/RunTables.h"
+#include "game/run/SceneNodes.h"
 #include "platform/Analytics.h"
 
 namespace {
@@ -61,23 +63,19 @@ const eng::Color3B kGreen(68, 216, 22);
 const eng::Color3B kBannerBlue(42, 88, 206);
 const eng::Color3B kWhite(255, 255, 255);
 
-std::string format(const char* pattern, int n) {
-    char text[128];
-    std::snprintf(text, sizeof text, pattern, n);
-    return text;
-}
-
-std::string text(const std::string& key) { return DataShared::getInstance()->getTextName(key); }
-
-eng::Sprite* frameSprite(const std::string& frame) {
-    eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
-    return sprite ? sprite : eng::Sprite::create();
-}
-
-eng::Label* ttf(const std::string& content, float size) {
-    eng::Label* label = eng::Label::createWithTTF(content, DataShared::getInstance()->fontFile, size);
-    return label ? label : eng::Label::create();
-}
+constexpr auto& format = SceneNodes::format;
+constexpr auto& text = SceneNodes::text;
+constexpr auto& frameSprite = SceneNodes::frameSprite;
+constexpr auto& ttf = SceneNodes::ttf;
+constexpr auto& frameButton = SceneNodes::frameButton;
+constexpr auto& protocol = SceneNodes::protocol;
+constexpr auto& hasTag = SceneNodes::hasTag;
+constexpr auto& childNamed = SceneNodes::childNamed;
+constexpr auto& pairOf = SceneNodes::pairOf;
+constexpr auto& disable = SceneNodes::disable;
+constexpr auto& bodyOf = SceneNodes::bodyOf;
+constexpr auto& makeSensor = SceneNodes::makeSensor;
+constexpr auto& isSensor = SceneNodes::isSensor;
 
 // Texts longer than their panel are drawn smaller rather than over its edge.
 void fitWidth(eng::Label* label, float width, float height = 0.0f) {
@@ -88,51 +86,6 @@ void fitWidth(eng::Label* label, float width, float height = 0.0f) {
     label->setScale(scale);
 }
 
-LHNodeProtocol* protocol(eng::Node* node) { return node ? LHNodeProtocol::LHGetNodeProtocol(node) : nullptr; }
-
-bool hasTag(eng::Node* node, const char* tag) {
-    LHNodeProtocol* p = protocol(node);
-    return p && p->containsTag(tag);
-}
-
-eng::Node* childNamed(eng::Node* node, const std::string& name) {
-    LHNodeProtocol* p = protocol(node);
-    return p ? p->getChildNodeWithName(name) : nullptr;
-}
-
-// A pair rule: one node has tag x and the other tag y, in either order.
-bool pairOf(LHContactInfo* info, const char* x, const char* y, eng::Node*& withX, eng::Node*& withY) {
-    if (hasTag(info->nodeA, x) && hasTag(info->nodeB, y)) {
-        withX = info->nodeA;
-        withY = info->nodeB;
-        return true;
-    }
-    if (hasTag(info->nodeB, x) && hasTag(info->nodeA, y)) {
-        withX = info->nodeB;
-        withY = info->nodeA;
-        return true;
-    }
-    return false;
-}
-
-b2Body* bodyOf(eng::Node* node) {
-    auto* physics = dynamic_cast<LHPhysicsProtocol*>(node);
-    return physics ? physics->getBox2dBody() : nullptr;
-}
-
-void makeSensor(b2Body* body) {
-    for (b2Fixture* f = body ? body->GetFixtureList() : nullptr; f; f = f->GetNext()) f->SetSensor(true);
-}
-
-bool isSensor(b2Body* body) {
-    b2Fixture* f = body ? body->GetFixtureList() : nullptr;
-    return f && f->IsSensor();
-}
-
-void disable(LHContactInfo* info) {
-    if (info->contact) info->contact->SetEnabled(false);
-}
-
 void analytics(const std::string& name, const Analytics::Params& params = {}) {
     Analytics::getInstance()->logEvent(name, params);
 }
@@ -140,11 +93,6 @@ void analytics(const std::string& name, const Analytics::Params& params = {}) {
 void pulseForever(eng::Node* node) {
     node->runAction(eng::RepeatForever::create(
         eng::Sequence::create(eng::EaseElasticOut::create(eng::ScaleTo::create(1.0f, 1.2f), 0.3f), eng::ScaleTo::create(0.4f, 1.0f))));
-}
-
-eng::ui::Button* frameButton(const std::string& frame) {
-    eng::ui::Button* button = eng::ui::Button::create(frame, "", "", eng::ui::TextureResType::PLIST);
-    return button ? button : eng::ui::Button::create();
 }
 
 }  // namespace
@@ -544,8 +492,8 @@ void SceneGame::replaceScene() {
 }
 
 void SceneGame::replaceScene2() {
-    // Until the garage exists the way back leads into a new run.
-    replaceScene();
+    if (SceneCar* next = SceneCar::createScene())
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, next, eng::Color3B(0, 0, 0)));
 }
 
 void SceneGame::leaveThroughOverlay(bool toGarage) {

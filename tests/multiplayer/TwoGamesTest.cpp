@@ -4,53 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
 
-#include "support/ChildProcess.h"
+#include "support/GameProcess.h"
 #include "support/TestRelay.h"
 
 namespace {
 
-struct Game {
-    std::string dir;
-    std::unique_ptr<ChildProcess> process;
+std::string value(const std::string& match, const std::string& key) { return GameProcess::value(match, key); }
 
-    Game(uint16_t port, int frames) {
-        char pattern[] = "/tmp/multiplayer-game-XXXXXX";
-        dir = ::mkdtemp(pattern);
-        process = std::make_unique<ChildProcess>(std::vector<std::string>{
-            DRIFTGAME_PATH, "--headless", "--start", "race", "--relay", "127.0.0.1:" + std::to_string(port),
-            "--save-dir", dir, "--frames", std::to_string(frames), "--report", dir + "/report.json"});
-    }
-    ~Game() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    // Waits for the end; the report's "match" section, "" when there is none.
+struct Game {
+    GameProcess process;
+    Game(uint16_t port, int frames) : process(port, frames) {}
     std::string match() {
-        std::string line;
-        while (process->readLine(line, 60000)) {
-        }
-        process->kill(SIGTERM);
-        std::ifstream in(dir + "/report.json");
-        const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const size_t at = report.find("\"match\":{");
-        return at == std::string::npos ? "" : report.substr(at, report.find('}', at) - at + 1);
+        process.finish();
+        return process.section("match");
     }
 };
-
-// The JSON text of member `key` of the flat object `match` ("" when absent).
-std::string value(const std::string& match, const std::string& key) {
-    const std::string tag = "\"" + key + "\":";
-    const size_t at = match.find(tag);
-    if (at == std::string::npos) return "";
-    const size_t from = at + tag.size();
-    const size_t to = match[from] == '"' ? match.find('"', from + 1) + 1 : match.find_first_of(",}", from);
-    return match.substr(from, to - from);
-}
 
 TEST(TwoGames, HeadlessGamesReachABegunMatchInRealTime) {
     TestRelay relay;
