@@ -158,8 +158,6 @@ bool SceneCar::initWithContentOfFile(const std::string& path) {
 
     if (!LHScene::initWithContentOfFile(path)) return false;
     setTag(kSceneTag);
-    const eng::Size size = getContentSize();
-    const float W = size.width, H = size.height;
 
     showArrivalCover(this);
     buildBanner();
