@@ -217,11 +217,12 @@ int main(int argc, char** argv) {
     if (gOurs.runs > 0 && gPython.best > 0) {
         double meanParse = gOurs.sumParse / gOurs.runs;
         double meanWithFree = gOurs.sumWithFree / gOurs.runs;
-        std::printf("plist parse vs plistlib: %.1fx best vs best (%.2f / %.1f ms), %.1fx mean vs mean "
-                    "(parse %.2f ms; %.1fx with freeing the tree, %.2f ms; %ld runs)\n",
-                    gPython.best / gOurs.bestParse, gOurs.bestParse * 1e3, gPython.best * 1e3,
-                    gPython.mean / meanParse, meanParse * 1e3, gPython.mean / meanWithFree,
-                    meanWithFree * 1e3, gOurs.runs);
+        // The ratio on one basis: means of whole loads, each freeing what it built, as plistlib's are.
+        std::printf("plist parse vs plistlib, mean vs mean with freeing: %.1fx (%.2f / %.1f ms; aim: at least 20x); "
+                    "parse alone %.1fx mean (%.2f ms), %.1fx best (%.2f / %.1f ms); %ld runs\n",
+                    gPython.mean / meanWithFree, meanWithFree * 1e3, gPython.mean * 1e3, gPython.mean / meanParse,
+                    meanParse * 1e3, gPython.best / gOurs.bestParse, gOurs.bestParse * 1e3, gPython.best * 1e3,
+                    gOurs.runs);
     } else if (gOurs.runs > 0) {
         std::printf("plist parse vs plistlib: no ratio (python3 with plistlib did not run)\n");
     }

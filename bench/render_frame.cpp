@@ -178,6 +178,8 @@ void runGLES(benchmark::State& state, bool interleaved) {
         FrameScene frame;
         startDirector(&backend, frame, interleaved);
         std::vector<uint8_t> pixel;
+        // The warm-up frames are still queued in the rasteriser: finish them untimed.
+        backend.readPixels(0, 0, 1, 1, pixel);
         for (auto _ : state) {
             stepFrame(frame);
             // Reading a pixel back waits for the rasteriser to finish the frame.

@@ -120,8 +120,14 @@ const std::vector<Flag>& flags() {
              c.height = static_cast<int>(h);
              return true;
          }},
-        {"--stats", nullptr, "print frames and draw calls on exit", [](CommandLine& c, const std::string&) {
+        {"--stats", nullptr, "print frames, draw calls and frame times (mean, p99, worst) on exit",
+         [](CommandLine& c, const std::string&) {
              c.stats = true;
+             return true;
+         }},
+        {"--no-gl", nullptr, "no window or GL: count what would be drawn (the null backend)",
+         [](CommandLine& c, const std::string&) {
+             c.noGL = true;
              return true;
          }},
         {"--start", "SCENE", "skip the loading scenes and start there: a run (run), the garage (garage), the upgrade scene (upgrade) or a quick-match search (race)", [](CommandLine& c, const std::string& v) {

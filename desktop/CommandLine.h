@@ -26,7 +26,8 @@ public:
     std::string screenshot;  // --screenshot: write the last frame here as PNG
     int width = 0;           // --size: window (headless: surface) size; 0: the default
     int height = 0;
-    bool stats = false;      // --stats: one line with frames and draw calls on exit
+    bool stats = false;      // --stats: frames, draw calls and frame times on exit
+    bool noGL = false;       // --no-gl: draw into the null backend, no window or GL at all
     std::string startScene;  // --start: skip the loading scenes and start here ("run")
     std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, in order
     std::string inputFile;   // --input: scripted input

@@ -2,6 +2,7 @@
 #include "desktop/LevelViewer.h"
 #include "desktop/DesktopWindow.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -93,11 +94,13 @@ int DesktopHost::run() {
     const int width = options_.width > 0 ? options_.width : DesktopWindow::kDefaultWidth;
     const int height = options_.height > 0 ? options_.height : DesktopWindow::kDefaultHeight;
     bool hasGL = false;
-    if (!options_.headless) {
+    if (options_.noGL) {
+        // the null backend only
+    } else if (!options_.headless) {
         hasGL = window.open(false, width, height);
         if (!hasGL) std::fprintf(stderr, "driftgame: cannot open a window (%s); running headless\n", window.error().c_str());
     }
-    if (!hasGL) {
+    if (!hasGL && !options_.noGL) {
         hasGL = window.open(true, width, height);
         if (!hasGL)
             std::fprintf(stderr, "driftgame: no offscreen GL (%s); drawing into the null backend\n",
@@ -152,9 +155,15 @@ int DesktopHost::run() {
     if (!hasGL) director->getRenderer()->setBackend(&nullBackend);
 
     int status = 0;
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::time_point from) {
+        return std::chrono::duration<double>(Clock::now() - from).count();
+    };
     // --scene replaces the game's first scene by the level viewer's.
+    const Clock::time_point launchStart = Clock::now();
     const bool launched =
         options_.scenePath.empty() ? app->applicationDidFinishLaunching() : LevelViewer::open(options_.scenePath);
+    launchSeconds_ = seconds(launchStart);
     if (!launched) {
         std::fprintf(stderr, "driftgame: launching failed\n");
         status = 1;
@@ -166,6 +175,7 @@ int DesktopHost::run() {
         size_t nextScripted = 0;
         const std::vector<InputEvent>& scripted = script.events();
         for (; options_.frames < 0 || frame < options_.frames; ++frame) {
+            const Clock::time_point frameStart = Clock::now();
             window.pollEvents(app);
             while (nextScripted < scripted.size() && scripted[nextScripted].frame <= frame)
                 window.input().apply(scripted[nextScripted++], app);
@@ -185,6 +195,15 @@ int DesktopHost::run() {
             // Keep the pixels of the last frame (every frame when there is no last one).
             const bool last = options_.frames >= 0 && frame + 1 == options_.frames;
             window.present(screenshot && (last || options_.frames < 0));
+            const double frameSeconds = seconds(frameStart);
+            frameTimes_.add(frameSeconds);
+            if (options_.stats && frameTimes_.count() == 1) {
+                // Printed at once, so a launcher can time the way to the first frame.
+                std::printf("stats: first frame drawn, launch %.1f ms, frame %.1f ms\n", launchSeconds_ * 1e3,
+                            frameTimes_.worstSeconds() * 1e3);
+                std::fflush(stdout);
+            }
+            frameDone(frame, frameSeconds);
             // A search or a match counts frames as time, so even a headless run takes them in
             // real time then.
             window.waitForNextFrame(director->getAnimationInterval(), GCBridge::needsRealTimePacing());
@@ -192,9 +211,13 @@ int DesktopHost::run() {
         }
         if (screenshot && !window.writeScreenshot(options_.screenshot)) status = 1;
     }
-    if (options_.stats)
+    if (options_.stats) {
         std::printf("stats: frames %u, draw calls %u in the last frame, renderer %s\n", director->getTotalFrames(),
                     director->getRenderer()->getLastDrawCalls(), hasGL ? window.describe().c_str() : "null");
+        std::printf("stats: frame times mean %.3f ms, p99 %.3f ms, worst %.3f ms (frame %lld)\n",
+                    frameTimes_.meanSeconds() * 1e3, frameTimes_.percentileSeconds(0.99) * 1e3,
+                    frameTimes_.worstSeconds() * 1e3, frameTimes_.worstIndex());
+    }
     if (!options_.reportFile.empty() &&
         !LaunchReport::getInstance()->write(options_.reportFile, frame, LaunchReport::runningSceneClass()))
         status = 1;

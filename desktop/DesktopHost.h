@@ -5,6 +5,7 @@
 #pragma once
 
 #include "desktop/CommandLine.h"
+#include "desktop/FrameTimes.h"
 
 class DesktopHost {
 public:
@@ -14,10 +15,23 @@ public:
     // Process exit status.
     int run();
 
+    // Wall-clock cost of each frame run so far (input, update, drawing and the present).
+    const FrameTimes& frameTimes() const { return frameTimes_; }
+    // The launch: the application's start-up calls, which make the first scene.
+    double launchSeconds() const { return launchSeconds_; }
+
 protected:
+    // Called after each frame (counted from 0) with its cost, outside its timing.
+    virtual void frameDone(long long frame, double seconds) {
+        (void)frame;
+        (void)seconds;
+    }
+
     // Makes the window and installs its view; false when there is none (then headless).
     virtual bool openWindow() { return false; }
 
 private:
     const CommandLine& options_;
+    FrameTimes frameTimes_;
+    double launchSeconds_ = 0.0;
 };

@@ -67,7 +67,12 @@ void Animate::stop() {
 }
 
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    // Every frame of every animation: the cast is done once per target.
+    if (castTarget_ != target_) {
+        castTarget_ = target_;
+        sprite_ = dynamic_cast<Sprite*>(target_);
+    }
+    Sprite* sprite = sprite_;
     const auto& frames = animation_->getFrames();
     if (!sprite || frames.empty()) return;
     const unsigned int loops = animation_->getLoops();

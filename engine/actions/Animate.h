@@ -11,6 +11,7 @@
 namespace eng {
 
 class Animation;
+class Sprite;
 class SpriteFrame;
 
 class Animate : public ActionInterval {
@@ -40,6 +41,8 @@ private:
     int nextFrame_ = 0;
     int currentFrameIndex_ = -1;
     unsigned int executedLoops_ = 0;
+    Node* castTarget_ = nullptr;  // the target sprite_ was cast from
+    Sprite* sprite_ = nullptr;
 };
 
 }  // namespace eng

@@ -26,8 +26,10 @@ void Renderer::beginFrame() {
 void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
     if (vertexCount == 0 || indexCount == 0) return;
+    // Hundreds of quads a frame, four vertices each: push_back beats a range insert here
+    // (the vectors keep their capacity from frame to frame).
     const uint32_t base = static_cast<uint32_t>(frame_.vertices.size());
-    frame_.vertices.insert(frame_.vertices.end(), vertices, vertices + vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i) frame_.vertices.push_back(vertices[i]);
     const uint32_t indexStart = static_cast<uint32_t>(frame_.indices.size());
     for (uint32_t i = 0; i < indexCount; ++i) {
         assert(indices[i] < vertexCount);

@@ -17,9 +17,16 @@ void Image::clear() {
 }
 
 bool Image::initWithImageData(const uint8_t* data, size_t size, const std::string& what) {
+    std::string error;
+    if (decode(data, size, what, error)) return true;
+    log("Image: %s", error.c_str());
+    return false;
+}
+
+bool Image::decode(const uint8_t* data, size_t size, const std::string& what, std::string& error) {
     clear();
     if (!data || size == 0) {
-        log("Image: %s is empty, not a PNG", what.c_str());
+        error = what + " is empty, not a PNG";
         return false;
     }
     // The simplified libpng API reports errors through the struct, never longjmps into us.
@@ -27,18 +34,18 @@ bool Image::initWithImageData(const uint8_t* data, size_t size, const std::strin
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, data, size)) {
-        log("Image: cannot decode %s: %s", what.c_str(), image.message);
+        error = "cannot decode " + what + ": " + image.message;
         return false;
     }
     if (image.width == 0 || image.height == 0 || image.width > kMaxDimension || image.height > kMaxDimension) {
-        log("Image: %s has an unsupported size %ux%u", what.c_str(), image.width, image.height);
+        error = what + " has an unsupported size " + std::to_string(image.width) + "x" + std::to_string(image.height);
         png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        log("Image: cannot decode %s: %s", what.c_str(), image.message);
+        error = "cannot decode " + what + ": " + image.message;
         png_image_free(&image);
         return false;
     }

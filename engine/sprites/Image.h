@@ -18,6 +18,9 @@ public:
 
     // Decodes PNG bytes. On failure logs one line naming `what` and leaves the image empty.
     bool initWithImageData(const uint8_t* data, size_t size, const std::string& what = "memory");
+    // The same without the log line: error gets the reason. Safe on any thread (it touches
+    // nothing but this image).
+    bool decode(const uint8_t* data, size_t size, const std::string& what, std::string& error);
     // Reads a PNG through the file search (a relative name is resolved first).
     bool initWithImageFile(const std::string& path);
     // Takes RGBA8 pixels (row 0 at the top); premultiplies them unless they already are.

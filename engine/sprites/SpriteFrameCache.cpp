@@ -93,7 +93,59 @@ bool SpriteFrameCache::loadFile(const std::string& plist, Texture2D* texture, co
         log("SpriteFrameCache: atlas not found: %s", plist.c_str());
         return false;
     }
-    ValueMap contents = files.getValueMapFromFile(fullPath);
+    return addContents(fullPath, files.getValueMapFromFile(fullPath), texture, textureFile);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& plists) {
+    FileUtils& files = FileUtils::getInstance();
+    struct List {
+        std::string plist, fullPath;
+        bool found = false;
+        ValueMap contents;
+    };
+    std::vector<List> lists;
+    std::vector<std::string> textures;
+    for (const std::string& plist : plists) {
+        List list;
+        list.plist = plist;
+        list.fullPath = resolve(plist);
+        bool seen = files_.count(list.fullPath) != 0;
+        for (const List& other : lists) seen = seen || other.fullPath == list.fullPath;
+        if (seen) continue;
+        list.found = files.isFileExist(list.fullPath);
+        if (list.found) {
+            list.contents = files.getValueMapFromFile(list.fullPath);
+            const Value* frames = find(list.contents, "frames");
+            if (frames && frames->getType() == Value::Type::MAP)
+                textures.push_back(texturePathFor(list.contents, list.fullPath, std::string()));
+        }
+        lists.push_back(std::move(list));
+    }
+    TextureCache::getInstance()->addImages(textures);
+    // In the order given, with the messages one by one would give.
+    bool ok = true;
+    for (List& list : lists) {
+        if (!list.found) {
+            log("SpriteFrameCache: atlas not found: %s", list.plist.c_str());
+            ok = false;
+            continue;
+        }
+        ok = addContents(list.fullPath, std::move(list.contents), nullptr, std::string()) && ok;
+    }
+    return ok;
+}
+
+std::string SpriteFrameCache::texturePathFor(const ValueMap& contents, const std::string& fullPath,
+                                             const std::string& textureFile) {
+    if (!textureFile.empty()) return textureFile;
+    const Value* meta = find(contents, "metadata");
+    const Value* name = meta ? find(meta->asValueMap(), "textureFileName") : nullptr;
+    return name && !name->asStringRef().empty() ? directoryOf(fullPath) + name->asStringRef()
+                                                : withExtension(fullPath, ".png");
+}
+
+bool SpriteFrameCache::addContents(const std::string& fullPath, ValueMap contents, Texture2D* texture,
+                                   const std::string& textureFile) {
     const Value* framesValue = find(contents, "frames");
     if (!framesValue || framesValue->getType() != Value::Type::MAP) {
         log("SpriteFrameCache: %s has no \"frames\" dictionary", fullPath.c_str());
@@ -101,15 +153,7 @@ bool SpriteFrameCache::loadFile(const std::string& plist, Texture2D* texture, co
     }
 
     if (!texture) {
-        std::string texturePath;
-        if (!textureFile.empty()) {
-            texturePath = textureFile;
-        } else {
-            const Value* meta = find(contents, "metadata");
-            const Value* name = meta ? find(meta->asValueMap(), "textureFileName") : nullptr;
-            texturePath = name && !name->asStringRef().empty() ? directoryOf(fullPath) + name->asStringRef()
-                                                               : withExtension(fullPath, ".png");
-        }
+        const std::string texturePath = texturePathFor(contents, fullPath, textureFile);
         texture = TextureCache::getInstance()->addImage(texturePath);
         if (!texture) {
             log("SpriteFrameCache: texture %s of %s cannot be loaded", texturePath.c_str(), fullPath.c_str());

@@ -28,6 +28,9 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     // The same with a texture already loaded.
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // addSpriteFramesWithFile for each list, their textures decoded together in parallel
+    // first; false when any of them failed (each failure logged as above).
+    bool addSpriteFramesWithFiles(const std::vector<std::string>& plists);
     // Adds the frames of an already parsed atlas dictionary; returns how many were added
     // (-1 for an unreadable atlas).
     // Entries that cannot be read are skipped with a log line.
@@ -57,6 +60,12 @@ private:
     ~SpriteFrameCache();
     std::string resolve(const std::string& plist) const;
     bool loadFile(const std::string& plist, Texture2D* texture, const std::string& textureFile);
+    // The atlas's texture file: textureFile when given, else from its metadata or its name.
+    static std::string texturePathFor(const ValueMap& contents, const std::string& fullPath,
+                                      const std::string& textureFile);
+    // loadFile once the list is read.
+    bool addContents(const std::string& fullPath, ValueMap contents, Texture2D* texture,
+                     const std::string& textureFile);
     // -1 when the atlas cannot be read at all, else the number of frames added.
     int parseFrames(const ValueMap& atlas, Texture2D* texture, const std::string& source,
                     std::vector<std::string>* names);

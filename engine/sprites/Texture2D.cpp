@@ -31,6 +31,21 @@ bool Texture2D::initWithImage(const Image& image, float contentScale) {
                         contentScale);
 }
 
+bool Texture2D::initWithImage(Image&& image, float contentScale) {
+    if (!image.isValid()) {
+        log("Texture2D: cannot make a texture from an empty image");
+        return false;
+    }
+    pixelsWide_ = image.getWidth();
+    pixelsHigh_ = image.getHeight();
+    premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    contentScale_ = contentScale > 0.0f ? contentScale : directorContentScale();
+    pixels_ = std::move(image.getData());
+    image = Image();
+    ++version_;
+    return true;
+}
+
 bool Texture2D::initWithData(const uint8_t* rgba, int pixelsWide, int pixelsHigh, bool premultiplied,
                              float contentScale) {
     if (!rgba || pixelsWide <= 0 || pixelsHigh <= 0) {

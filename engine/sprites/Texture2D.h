@@ -36,6 +36,8 @@ public:
 
     // contentScale: pixels per point; 0 takes the director's content scale factor.
     bool initWithImage(const Image& image, float contentScale = 0.0f);
+    // The same taking the image's pixels over (no copy); the image is left empty.
+    bool initWithImage(Image&& image, float contentScale = 0.0f);
     // RGBA8, row 0 at the top.
     bool initWithData(const uint8_t* rgba, int pixelsWide, int pixelsHigh, bool premultiplied,
                       float contentScale = 0.0f);

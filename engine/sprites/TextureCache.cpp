@@ -1,5 +1,14 @@
 #include "engine/sprites/TextureCache.h"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <utility>
+
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/sprites/Image.h"
@@ -38,13 +47,72 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Image image;
     if (!image.initWithImageFile(key)) return nullptr;
     auto* texture = new Texture2D();
-    if (!texture->initWithImage(image)) {
+    if (!texture->initWithImage(std::move(image))) {
         texture->release();
         return nullptr;
     }
     texture->setPath(key);
     textures_.emplace(key, texture);  // the cache keeps the creation reference
     return texture;
+}
+
+namespace {
+
+// The cores this process may run on (a pinned process gets fewer), at most 16.
+unsigned decodeThreads() {
+    unsigned n = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return std::min(16u, std::max(1u, n));
+}
+
+}  // namespace
+
+void TextureCache::addImages(const std::vector<std::string>& paths) {
+    FileUtils& files = FileUtils::getInstance();
+    std::vector<std::string> keys;
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        std::string key = keyFor(path);
+        if (textures_.count(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.push_back(std::move(key));
+    }
+    if (keys.empty()) return;
+    // Reading stays on this thread (the file layer is not shared); decoding is the cost.
+    std::vector<std::vector<uint8_t>> bytes(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (files.isFileExist(keys[i])) bytes[i] = files.getDataFromFile(keys[i]);
+    // The biggest files first, so no thread is left with a big one at the end.
+    std::vector<size_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return bytes[a].size() > bytes[b].size(); });
+    std::vector<Image> images(keys.size());
+    std::atomic<size_t> next{0};
+    auto decode = [&] {
+        std::string error;
+        for (size_t n; (n = next.fetch_add(1)) < order.size();) {
+            const size_t i = order[n];
+            if (!bytes[i].empty()) images[i].decode(bytes[i].data(), bytes[i].size(), keys[i], error);
+            std::vector<uint8_t>().swap(bytes[i]);
+        }
+    };
+    std::vector<std::thread> helpers;
+    const unsigned threads = std::min<unsigned>(decodeThreads(), static_cast<unsigned>(keys.size()));
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(decode);
+    decode();
+    for (std::thread& helper : helpers) helper.join();
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (!images[i].isValid()) continue;
+        auto* texture = new Texture2D();
+        if (!texture->initWithImage(std::move(images[i]))) {
+            texture->release();
+            continue;
+        }
+        texture->setPath(keys[i]);
+        textures_.emplace(keys[i], texture);
+    }
 }
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace eng {
 
@@ -19,6 +20,10 @@ public:
     // Loads the PNG once; later calls with any name that resolves to the same file return the
     // same texture. Null (and one log line) when the file is missing or broken.
     Texture2D* addImage(const std::string& path);
+    // addImage for many files at once, the PNGs decoded in parallel on the cores this
+    // process may use. Files already cached are skipped; a missing or broken one is left
+    // for addImage to report when it is asked for.
+    void addImages(const std::vector<std::string>& paths);
     // Registers a texture made elsewhere under key (retained); replaces an older one.
     void addTexture(Texture2D* texture, const std::string& key);
     // Looks up by key or by a name that resolves to a cached full path; null if absent.

@@ -1,5 +1,7 @@
 #include "game/app/Loading.h"
 
+#include <iterator>
+
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/LayerColor.h"
@@ -32,16 +34,21 @@ const char* const kSheets[] = {"SpriteSheet1.plist",  "SpriteSheet2.plist",  "Sp
 void Loading::prepareWithoutScenes() {
     PlayerProgress::writeFirstRunDefaults();
     applyStoredVolumes();
-    for (const char* sheet : kSheets) cashSheet(nullptr, sheet);
-    cashSheet(nullptr, "SpriteSheet9.plist");
+    std::vector<std::string> sheets(std::begin(kSheets), std::end(kSheets));
+    sheets.push_back("SpriteSheet9.plist");
+    cashSheets(nullptr, sheets);
     DataShared::getInstance()->load();
     SonoAudioEngine::getInstance()->preload();
 }
 
-void Loading::cashSheet(LHScene* scene, const std::string& name) {
-    std::string suffix = scene ? scene->getCurrentDeviceSuffix() : std::string();
-    if (suffix.empty()) suffix = "hd";
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(LHUtils::getImagePathWithFilename(name, "res/", suffix));
+void Loading::cashSheet(LHScene* scene, const std::string& name) { cashSheets(scene, {name}); }
+
+void Loading::cashSheets(LHScene* scene, const std::vector<std::string>& names) {
+    const std::string suffix = scene ? scene->getSpriteSuffix() : std::string("hd");
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(LHUtils::getImagePathWithFilename(name, "res/", suffix));
+    // The sheets are most of a launch: decoded together.
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(paths);
 }
 
 void Loading::applyStoredVolumes() {
@@ -57,7 +64,7 @@ bool Loading::initWithContentOfFile(const std::string& path) {
     black_ = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), size.width, size.height);
     addChild(black_, 5);
     applyStoredVolumes();
-    for (const char* sheet : kSheets) cashSheet(this, sheet);
+    cashSheets(this, std::vector<std::string>(std::begin(kSheets), std::end(kSheets)));
     // Both first-run blocks, each under its own flag (the volumes go with the first).
     if (PlayerProgress::writeFirstRunDefaults()) applyStoredVolumes();
     winSize_ = size;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/levels/LHScene.h"
 
@@ -21,6 +22,8 @@ public:
     // Adds the frames of sheet `name` (resolved under "res/" with the scene's device suffix,
     // "hd" without a scene).
     static void cashSheet(LHScene* scene, const std::string& name);
+    // The same for many sheets, their images decoded in parallel.
+    static void cashSheets(LHScene* scene, const std::vector<std::string>& names);
     // What both loading scenes prepare, at once, for a launch that skips them (--start): the
     // first-run defaults, every sheet they cache, the shared data and language, the sounds.
     static void prepareWithoutScenes();

@@ -9,6 +9,7 @@
 #include "game/levels/LHScene.h"
 #include "game/levels/LHUserPropertyProtocol.h"
 #include "game/levels/LHUtils.h"
+#include "game/levels/LHTypeCast.h"
 
 LHNodeProtocol::LHNodeProtocol() = default;
 LHNodeProtocol::~LHNodeProtocol() = default;
@@ -32,13 +33,13 @@ bool LHNodeProtocol::containsTag(const std::string& tag) const {
 
 eng::Node* LHNodeProtocol::LHGetNode(LHNodeProtocol* protocol) { return dynamic_cast<eng::Node*>(protocol); }
 
-LHNodeProtocol* LHNodeProtocol::LHGetNodeProtocol(eng::Node* node) { return dynamic_cast<LHNodeProtocol*>(node); }
+LHNodeProtocol* LHNodeProtocol::LHGetNodeProtocol(eng::Node* node) { return LHTypeCast<LHNodeProtocol>(node); }
 
 LHScene* LHNodeProtocol::sceneOfNode(eng::Node* node) {
     if (!node) return nullptr;
     eng::Node* root = node;
     while (root->getParent()) root = root->getParent();
-    return dynamic_cast<LHScene*>(root);
+    return LHTypeCast<LHScene>(root);
 }
 
 // --- Searches ---

@@ -211,6 +211,11 @@ eng::Node* LHScene::getUINode() {
 
 eng::Node* LHScene::getBackUINode() { return findRoot(backUINode_, &LHNodeProtocol::isBackUINode); }
 
+std::string LHScene::getSpriteSuffix() const {
+    const std::string suffix = getCurrentDeviceSuffix();
+    return suffix.empty() ? std::string("hd") : suffix;
+}
+
 std::string LHScene::getCurrentDeviceSuffix() const {
     if (currentDevice_) return currentDevice_->getSuffix();
     LHDevice* d = LHDevice::currentDeviceFromArray(devices_);

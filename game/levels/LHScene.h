@@ -76,6 +76,8 @@ public:
     // Points, origin top-left, negative height.
     const eng::Rect& getGameWorldRect() const { return gameWorldRect_; }
     std::string getCurrentDeviceSuffix() const;
+    // The folder suffix sprites load their images from: the device's, "hd" when it has none.
+    std::string getSpriteSuffix() const;
     // The path the level was loaded from ("" for none).
     const std::string& getLevelPath() const { return levelPath_; }
 

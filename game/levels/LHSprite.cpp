@@ -14,9 +14,8 @@ LH_REGISTER_NODE_TYPE("LHSprite", LHSprite)
 namespace {
 
 std::string suffixFor(LHScene* scene) {
-    // Every loaded scene runs with "hd"; a sprite outside a level scene uses the same.
-    std::string suffix = scene ? scene->getCurrentDeviceSuffix() : std::string();
-    return suffix.empty() ? std::string("hd") : suffix;
+    // A sprite outside a level scene uses "hd" too.
+    return scene ? scene->getSpriteSuffix() : std::string("hd");
 }
 
 }  // namespace

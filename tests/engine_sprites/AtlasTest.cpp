@@ -79,6 +79,62 @@ TEST_F(AtlasTest, TextureCacheFailsCleanly) {
     EXPECT_EQ(cache->getTextureCount(), 0u);
 }
 
+TEST_F(AtlasTest, AddImagesDecodesTogetherWhatAddImageWouldLoad) {
+    TextureCache* cache = TextureCache::getInstance();
+    Texture2D* first = cache->addImage(kAtlasDir + "sheet.png");
+    ASSERT_NE(first, nullptr);
+    {
+        // Broken and missing files stay quiet here: whoever asks for them hears why.
+        LogCapture logs;
+        cache->addImages({kAtlasDir + "sheet.png", kAtlasDir + "plain.png", kAtlasDir + "plain.png",
+                          kAtlasDir + "truncated.png", kAtlasDir + "missing.png", std::string()});
+        EXPECT_TRUE(logs.lines.empty()) << logs.lines.front();
+    }
+    EXPECT_EQ(cache->getTextureCount(), 2u);
+    EXPECT_EQ(cache->addImage(kAtlasDir + "sheet.png"), first);
+    Texture2D* plain = cache->getTextureForKey(kAtlasDir + "plain.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->getPath(), kAtlasDir + "plain.png");
+
+    // The same pixels as one file loaded alone.
+    const std::vector<uint8_t> together = plain->getPixelData();
+    cache->removeAllTextures();
+    Texture2D* alone = cache->addImage(kAtlasDir + "plain.png");
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->getPixelData(), together);
+
+    LogCapture logs;
+    EXPECT_EQ(cache->addImage(kAtlasDir + "truncated.png"), nullptr);
+    EXPECT_EQ(logs.lines.size(), 1u);
+}
+
+TEST_F(AtlasTest, AddSpriteFramesWithFilesDoesWhatOneByOneDoes) {
+    const std::vector<std::string> lists = {kAtlasDir + "sheet.plist", kAtlasDir + "plain.plist",
+                                            kAtlasDir + "sheet.plist", kAtlasDir + "notexture.plist",
+                                            kAtlasDir + "missing.plist"};
+    std::vector<std::string> oneByOne;
+    {
+        LogCapture logs;
+        for (const std::string& list : lists) SpriteFrameCache::getInstance()->addSpriteFramesWithFile(list);
+        oneByOne = logs.lines;
+    }
+    const size_t frameCount = SpriteFrameCache::getInstance()->getSpriteFrameCount();
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    LogCapture logs;
+    EXPECT_FALSE(frames->addSpriteFramesWithFiles(lists));
+    EXPECT_EQ(logs.lines, oneByOne);
+    EXPECT_FALSE(oneByOne.empty());
+    EXPECT_EQ(frames->getSpriteFrameCount(), frameCount);
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded(kAtlasDir + "sheet.plist"));
+    EXPECT_TRUE(frames->isSpriteFramesWithFileLoaded(kAtlasDir + "plain.plist"));
+    EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(kAtlasDir + "notexture.plist"));
+    EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 2u);
+    EXPECT_TRUE(frames->addSpriteFramesWithFiles({kAtlasDir + "sheet.plist"}));
+}
+
 TEST(Texture2D, ContentSizeIsPixelsOverContentScale) {
     const std::vector<uint8_t> pixels(6 * 4 * 4, 255);
     auto* texture = new Texture2D();

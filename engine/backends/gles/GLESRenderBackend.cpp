@@ -182,18 +182,23 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
     if (it != textures_.end() && it->second.version == texture->getVersion()) return it->second.name;
     const std::vector<uint8_t>& pixels = texture->getPixelData();
     const size_t needed = static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
-    if (pixels.size() < needed || needed == 0) {
+    const bool upload = needed != 0 && pixels.size() >= needed;
+    if (!upload && it == textures_.end()) {
         // Nothing to upload (pixels released before first use): draw it white, once noted.
-        if (it == textures_.end()) logTagged("GLES", "texture '%s' has no pixels to upload", texture->getPath().c_str());
-        return it != textures_.end() ? it->second.name : whiteTexture_;
+        logTagged("GLES", "texture '%s' has no pixels to upload", texture->getPath().c_str());
+        return whiteTexture_;
     }
     UploadedTexture& entry = textures_[texture];
     if (!entry.name) glGenTextures(1, &entry.name);
     glBindTexture(GL_TEXTURE_2D, entry.name);
     currentTexture_ = entry.name;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
+    if (upload) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, pixels.data());
+        // GL holds its own copy now; a second one in the texture would double a sheet's memory.
+        texture->releasePixelData();
+    }
     const Texture2D::TexParams& params = texture->getTexParameters();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, toGL(params.minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, toGL(params.magFilter));
