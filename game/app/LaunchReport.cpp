@@ -56,7 +56,19 @@ ReportObject& ReportObject::add(const std::string& key, const std::vector<std::s
     return addRaw(key, json + "]");
 }
 
+ReportObject ReportObject::listOf(const std::vector<ReportObject>& elements) {
+    ReportObject list;
+    list.list_ = true;
+    for (const ReportObject& element : elements) list.members_.emplace_back(std::string(), element.toJson());
+    return list;
+}
+
 std::string ReportObject::toJson() const {
+    if (list_) {
+        std::string json = "[";
+        for (size_t i = 0; i < members_.size(); ++i) json += (i ? "," : "") + members_[i].second;
+        return json + "]";
+    }
     std::string json = "{";
     for (size_t i = 0; i < members_.size(); ++i)
         json += (i ? "," : "") + eng::JsonText::quote(members_[i].first) + ":" + members_[i].second;

@@ -25,6 +25,8 @@ public:
     ReportObject& add(const std::string& key, const std::string& value);
     ReportObject& add(const std::string& key, const ReportObject& value);
     ReportObject& add(const std::string& key, const std::vector<std::string>& values);
+    // A list of objects, written as a JSON array in order (a section or a member may be one).
+    static ReportObject listOf(const std::vector<ReportObject>& elements);
 
     // Compact JSON text; floats with 4 decimals, so equal runs give equal bytes.
     std::string toJson() const;
@@ -33,6 +35,7 @@ public:
 private:
     ReportObject& addRaw(const std::string& key, std::string json);
     std::vector<std::pair<std::string, std::string>> members_;  // key, JSON text of the value
+    bool list_ = false;                                        // members_ are elements, keys unused
 };
 
 class LaunchReport {

@@ -118,18 +118,15 @@ std::vector<FocusNavigator::ButtonInfo> FocusNavigator::tappableButtons() {
 }
 
 ReportObject FocusNavigator::report() {
-    ReportObject buttons;
-    std::map<std::string, int> seen;
+    std::vector<ReportObject> buttons;
     for (const ButtonInfo& info : tappableButtons()) {
-        std::string name = info.name.empty() ? "button" : info.name;
-        const int n = ++seen[name];
-        if (n > 1) name += "#" + std::to_string(n);
         ReportObject one;
+        one.add("name", info.name);
         one.add("x", static_cast<double>(info.centre.x)).add("y", static_cast<double>(info.centre.y));
         one.add("w", static_cast<double>(info.size.width)).add("h", static_cast<double>(info.size.height));
-        buttons.add(name, one);
+        buttons.push_back(one);
     }
-    return buttons;
+    return ReportObject::listOf(buttons);
 }
 
 void FocusNavigator::navigate(Nav nav) {

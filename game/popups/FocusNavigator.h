@@ -58,7 +58,7 @@ public:
     // The buttons and sliders a player could touch now on the running scene.
     static std::vector<ButtonInfo> tappableButtons();
     static std::vector<ButtonInfo> tappableButtons(eng::Node* root);
-    // {"<name>": {"x", "y", "w", "h"}, ...} of tappableButtons (a repeated name gets "#2" ...).
+    // [{"name", "x", "y", "w", "h"}, ...] of tappableButtons, centres and sizes in design points.
     static ReportObject report();
 
     eng::ui::Widget* getFocused() const { return focused_.get(); }

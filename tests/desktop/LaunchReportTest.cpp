@@ -31,4 +31,17 @@ TEST(LaunchReportTest, ValuesHaveOneSpellingEach) {
     EXPECT_EQ(o.toJson(), "{\"f\":2.5000,\"neg\":0.0000,\"inf\":null,\"list\":[\"a\",\"b\\\"c\"]}");
 }
 
+TEST(LaunchReportTest, AListOfObjectsIsAnArrayAsASectionAndAsAMember) {
+    const ReportObject buttons = ReportObject::listOf(
+        {ReportObject().add("name", "Play").add("x", 1), ReportObject().add("name", "Play").add("x", 2)});
+    EXPECT_EQ(buttons.toJson(), "[{\"name\":\"Play\",\"x\":1},{\"name\":\"Play\",\"x\":2}]");
+    EXPECT_EQ(ReportObject::listOf({}).toJson(), "[]");
+    EXPECT_EQ(ReportObject().add("b", buttons).toJson(), "{\"b\":" + buttons.toJson() + "}");
+    LaunchReport* report = LaunchReport::getInstance();
+    report->clear();
+    report->setProvider("buttons", [&] { return buttons; });
+    EXPECT_EQ(report->toJson(1, "S"), "{\"frame\":1,\"scene\":\"S\",\"buttons\":" + buttons.toJson() + "}\n");
+    report->clear();
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The room bridge against a real relay, its opponent a raw client that says exactly what
 // each test needs: the draw with ties and the host decision, the game-begin retry, the
 // own-message filter, race traffic and junk from the opponent, and a relay that goes away.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -196,9 +198,22 @@ TEST_F(BridgeTest, RaceTrafficBothWaysAndJunkFromTheOpponent) {
 
     Env::frames(90, {raw.get()});
     EXPECT_GT(bridge_->getP2TimeOut(), 60);  // frames since the opponent's last sample
-    raw->sendGame(RoomMessage::motion({-300.75f, 640.0f, -90.5f, 1.0f, -4.0f, 8.0f, -1.5f, 33.3f}), false);
     raw->sendGame(RoomMessage::count(17), true);
     ASSERT_TRUE(Env::pump([&] { return bridge_->getPlayerCoins() == 17; }, 5000, {raw.get()}));
+    // Motion is unreliable: ENet may drop a sample that crosses a reliable message on the way, so
+    // it is sent again every 100 ms until one arrives, as the race sends one every frame.
+    auto lastSent = std::chrono::steady_clock::time_point();
+    ASSERT_TRUE(Env::pump(
+        [&] {
+            if (bridge_->getPlayer2X() == -300) return true;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastSent > std::chrono::milliseconds(100)) {
+                raw->sendGame(RoomMessage::motion({-300.75f, 640.0f, -90.5f, 1.0f, -4.0f, 8.0f, -1.5f, 33.3f}), false);
+                lastSent = now;
+            }
+            return false;
+        },
+        5000, {raw.get()}));
     EXPECT_LT(bridge_->getP2TimeOut(), 10);
     EXPECT_EQ(bridge_->getPlayer2X(), -300);  // truncated toward zero
     EXPECT_EQ(bridge_->getPlayer2Y(), 640);
