@@ -352,8 +352,11 @@ def build():
                                 ("cre", GREY, "i", 260), ("on-off-cheers", GREEN, "!", 120), ("button", GREEN, "$", 280),
                                 ("Yes", GREEN, "★", 260), ("It1", GOLD, "", 480)):
         F(name, 12, w, 80 if w < 400 else 140, button(col, label))
+    # The game over's garage, restart and shop buttons carry their sign in the art (the code
+    # labels the others).
+    signs = {5: "⌂", 6: "↻", 9: "$"}
     for i in (1, 2, 3, 4, 5, 6, 9, 10):
-        F("it%d" % i, 12, 250, 90, button([GREEN, BLUE, ORANGE, PURPLE, GOLD, RED, BLUE, GREEN][i % 8], ""))
+        F("it%d" % i, 12, 250, 90, button([GREEN, BLUE, ORANGE, PURPLE, GOLD, RED, BLUE, GREEN][i % 8], signs.get(i, "")))
     for i in range(1, 6):
         F("Banner-%d" % i, 12, 120, 120, icon(["home", "share", "star", "gift", "video"][i - 1], WHITE, BLUE))
     F("SliderBox", 12, 420, 60, panel((0, 0, 0, 120), radius=20))
