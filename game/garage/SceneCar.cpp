@@ -54,6 +54,7 @@
 #include "game/run/ObjectBG.h"
 #include "game/run/ObjectFlock.h"
 #include "game/run/SceneGame.h"
+#include "game/run/SceneNodes.h"
 #include "platform/Analytics.h"
 #include "platform/PlayServicesPlugin.h"
 
@@ -115,16 +116,7 @@ void countSkins(int car, int& owned, int& total) {
 
 }  // namespace
 
-SceneCar* SceneCar::createScene() {
-    SceneCar* scene = new SceneCar();
-    if (scene->initWithContentOfFile(kLevelFile)) {
-        SonoAudioEngine::getInstance()->playEffect("sounds/Loading1.caf", false, 1.0f);
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
-}
+SceneCar* SceneCar::createScene() { return SceneNodes::loadScene(new SceneCar(), kLevelFile); }
 
 namespace {
 // The scene whose section the report shows: a new one is made before the old one goes.

@@ -42,6 +42,7 @@
 #include "game/popups/FocusNavigator.h"
 #include "game/popups/GameFreeMess.h"
 #include "game/popups/PopupBase.h"
+#include "game/run/SceneNodes.h"
 #include "platform/Analytics.h"
 
 namespace {
@@ -91,16 +92,7 @@ void runBar(eng::ProgressTimer* bar, float time, float to) {
 
 }  // namespace
 
-SceneUpgrade* SceneUpgrade::createScene() {
-    SceneUpgrade* scene = new SceneUpgrade();
-    if (scene->initWithContentOfFile(kLevelFile)) {
-        SonoAudioEngine::getInstance()->playEffect("sounds/Loading1.caf", false, 1.0f);
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
-}
+SceneUpgrade* SceneUpgrade::createScene() { return SceneNodes::loadScene(new SceneUpgrade(), kLevelFile); }
 
 namespace {
 // The scene whose section the report shows: a new one is made before the old one goes.

@@ -99,13 +99,7 @@ long long wallMillis() {
 SceneGameMP* SceneGameMP::createScene() {
     auto* scene = new SceneGameMP();
     scene->setTag(kSceneTag);
-    if (scene->initWithContentOfFile(kLevelFile)) {
-        SonoAudioEngine::getInstance()->playEffect("sounds/Loading1.caf", false, 1.0f);
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
+    return SceneNodes::loadScene(scene, kLevelFile);
 }
 
 SceneGameMP::SceneGameMP() {

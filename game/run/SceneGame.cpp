@@ -106,13 +106,7 @@ void pulseForever(eng::Node* node) {
 SceneGame* SceneGame::createScene() {
     SceneGame* scene = new SceneGame();
     scene->setTag(kSceneTag);
-    if (scene->initWithContentOfFile(kLevelFile)) {
-        SonoAudioEngine::getInstance()->playEffect("sounds/Loading1.caf", false, 1.0f);
-        scene->autorelease();
-        return scene;
-    }
-    scene->release();
-    return nullptr;
+    return SceneNodes::loadScene(scene, kLevelFile);
 }
 
 SceneGame::SceneGame() {

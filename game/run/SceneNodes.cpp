@@ -7,7 +7,9 @@
 #include "engine/nodes/Label.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/ui/Button.h"
+#include "game/app/SonoAudioEngine.h"
 #include "game/garage/DataShared.h"
+#include "game/levels/LHScene.h"
 #include "game/levels/LHNodeProtocol.h"
 #include "game/levels/physics/LHContactInfo.h"
 #include "game/levels/physics/LHPhysicsProtocol.h"
@@ -77,4 +79,14 @@ void SceneNodes::makeSensor(b2Body* body) {
 bool SceneNodes::isSensor(b2Body* body) {
     b2Fixture* f = body ? body->GetFixtureList() : nullptr;
     return f && f->IsSensor();
+}
+
+bool SceneNodes::loadLevelScene(LHScene* scene, const char* levelFile) {
+    if (!scene->initWithContentOfFile(levelFile)) {
+        scene->release();
+        return false;
+    }
+    SonoAudioEngine::getInstance()->playEffect("sounds/Loading1.caf", false, 1.0f);
+    scene->autorelease();
+    return true;
 }

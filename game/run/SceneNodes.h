@@ -7,6 +7,7 @@
 
 struct b2Body;
 class LHContactInfo;
+class LHScene;
 class LHNodeProtocol;
 namespace eng {
 class Label;
@@ -35,4 +36,14 @@ public:
     static void makeSensor(b2Body* body);
     // The body's first fixture is a sensor (a pickup taken already).
     static bool isSensor(b2Body* body);
+
+    // Loads a game scene just made from its level file: autoreleased, with the loading sound;
+    // released and null (after the loader's message) when the level cannot be loaded.
+    template <class S>
+    static S* loadScene(S* scene, const char* levelFile) {
+        return loadLevelScene(scene, levelFile) ? scene : nullptr;
+    }
+
+private:
+    static bool loadLevelScene(LHScene* scene, const char* levelFile);
 };
