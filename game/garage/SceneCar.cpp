@@ -761,9 +761,6 @@ void SceneCar::update4Sec(float dt) {
 
 void SceneCar::onEnter() {
     LHScene::onEnter();
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(static_cast<int>(code)); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     FocusNavigator::getInstance()->sceneEntered(this);
 }
 

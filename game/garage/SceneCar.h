@@ -66,7 +66,7 @@ public:
 
     void unclockCar(int car);
     void tourTouchBack() { buttonsBlocked = false; }
-    void onKeyReleased(int keyCode);
+    void onKeyReleased(int keyCode) override;
     // The display car's step, every 1/60 s.
     void update4Sec(float dt);
 

@@ -509,9 +509,6 @@ void SceneUpgrade::update(float dt) {
 
 void SceneUpgrade::onEnter() {
     LHScene::onEnter();
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(static_cast<int>(code)); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
     FocusNavigator::getInstance()->sceneEntered(this);
 }
 

@@ -41,7 +41,7 @@ public:
     void BuySkin2();
     void PlayBack();
     void PlayBack2(eng::ui::Button* sender);
-    void onKeyReleased(int keyCode);
+    void onKeyReleased(int keyCode) override;
     void restartGame();
     static void replaceScene();
     void showCoins(int value) override;

@@ -5,6 +5,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/base/UserDefault.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListenerKeyboard.h"
 #include "engine/events/EventListenerTouchAllAtOnce.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
@@ -336,17 +337,28 @@ void LHScene::onEnter() {
     touchListener_->onTouchesCancelled = [this](const std::vector<eng::Touch*>& t, eng::Event* e) {
         onTouchesCancelled(t, e);
     };
+    keyListener_ = eng::EventListenerKeyboard::create();
+    keyListener_->retain();
+    keyListener_->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) {
+        onKeyReleased(static_cast<int>(code));
+    };
     if (eng::EventDispatcher* dispatcher = getEventDispatcher()) {
         dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+        dispatcher->addEventListenerWithSceneGraphPriority(keyListener_, this);
     }
     eng::Scene::onEnter();
 }
 
 void LHScene::onExit() {
     if (touchListener_) {
-        if (eng::EventDispatcher* dispatcher = getEventDispatcher()) dispatcher->removeEventListener(touchListener_);
+        if (eng::EventDispatcher* dispatcher = getEventDispatcher()) {
+            dispatcher->removeEventListener(touchListener_);
+            dispatcher->removeEventListener(keyListener_);
+        }
         touchListener_->release();
         touchListener_ = nullptr;
+        keyListener_->release();
+        keyListener_ = nullptr;
     }
     eng::Scene::onExit();
 }

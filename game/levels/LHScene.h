@@ -23,6 +23,7 @@ class LHDictionary;
 class b2Contact;
 namespace eng {
 class Event;
+class EventListenerKeyboard;
 class EventListenerTouchAllAtOnce;
 class Touch;
 }  // namespace eng
@@ -58,6 +59,8 @@ public:
                                              float impulse);
     virtual void didEndContact(LHContactInfo* info) { (void)info; }
     virtual void didEndContactBetweenNodes(eng::Node* nodeA, eng::Node* nodeB);
+    // A key released while the scene runs (engine key code); game scenes take their back key here.
+    virtual void onKeyReleased(int keyCode) { (void)keyCode; }
 
     const char* getNodeTypeName() const override { return "LHScene"; }
 
@@ -157,6 +160,7 @@ private:
     eng::RefPtr<eng::Node> uiNode_;
     eng::RefPtr<eng::Node> backUINode_;
     eng::EventListenerTouchAllAtOnce* touchListener_ = nullptr;
+    eng::EventListenerKeyboard* keyListener_ = nullptr;
     bool loading_ = false;
     bool covered_ = false;
     int selectedCar_ = 1;

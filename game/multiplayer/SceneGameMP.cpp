@@ -271,13 +271,6 @@ void SceneGameMP::buildHud() {
     }
 }
 
-void SceneGameMP::onEnter() {
-    LHScene::onEnter();
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(static_cast<int>(code)); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
-}
-
 void SceneGameMP::onExit() {
     getEventDispatcher()->removeEventListenersForTarget(this);
     LHScene::onExit();

@@ -55,7 +55,6 @@ public:
     ~SceneGameMP() override;
 
     bool initWithContentOfFile(const std::string& path) override;
-    void onEnter() override;
     void update(float dt) override;
     void onExit() override;
     void onTouchesBegan(const std::vector<eng::Touch*>& touches, eng::Event* event) override;
@@ -93,7 +92,7 @@ public:
     void updatePlayer2();
     static void replaceScene();
     void restartCointCounter() { comboCount = 0; }
-    void onKeyReleased(int keyCode);
+    void onKeyReleased(int keyCode) override;
 
     // --- State, for the report and tests ---
     RaceProgress::Mode getRaceMode() const { return raceMode; }

@@ -468,9 +468,6 @@ void SceneGame::onEnter() {
     stats_.policeBase = 22000;
     schedule([this](float dt) { update4Sec(dt); }, 0.5f, "update4Sec");
     SonoAudioEngine::getInstance()->setMusicVolume(PlayerProgress::musicVolume());
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event*) { onKeyReleased(static_cast<int>(code)); };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
 }
 
 void SceneGame::onExit() {

@@ -81,7 +81,7 @@ public:
     // --- Controls, pause and tutorial ---
     bool setSoundsButton(eng::ui::TouchEventType type);
     void controle();
-    void onKeyReleased(int keyCode);
+    void onKeyReleased(int keyCode) override;
     void pauseFunction() override;
     void pauseUI();
     void resumeUI();

@@ -127,7 +127,9 @@ TEST_F(GarageTest, BuyingACarWithAndWithoutEnoughCoins) {
         EXPECT_EQ(PlayerProgress::isCarOwned(24), c.bought);
         EXPECT_EQ(PlayerProgress::selectedCar(), c.bought ? 23 : 0);
         EXPECT_EQ(scene->getisCovered(), !c.bought);  // short: the free-coins popup
-        if (!c.bought) EXPECT_TRUE(dynamic_cast<GameCoinsShop*>(PopupBase::topPopupOn(scene)));
+        if (!c.bought) {
+            EXPECT_TRUE(dynamic_cast<GameCoinsShop*>(PopupBase::topPopupOn(scene)));
+        }
         if (c.bought) {
             frames(150);  // behind the overlay into the upgrade scene of car 24
             auto* next = dynamic_cast<SceneUpgrade*>(eng::Director::getInstance()->getRunningScene());
