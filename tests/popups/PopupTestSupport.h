@@ -4,24 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Random.h"
-#include "engine/base/UserDefault.h"
+#include "tests/GameTestSupport.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventTouch.h"
 #include "engine/events/Touch.h"
-#include "engine/nodes/BMFontConfiguration.h"
 #include "engine/scene/Director.h"
-#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
-#include "game/app/Loading.h"
-#include "game/garage/DataShared.h"
-#include "game/garage/PlayerProgress.h"
 #include "game/levels/LHDictionary.h"
 #include "game/levels/LHScene.h"
 #include "game/levels/LHUINode.h"
@@ -45,29 +36,10 @@ public:
 
 class PopupTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        scratch_ = std::string(DRIFT_BINARY_DIR) + "/test_popups_scratch/" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        eng::FileUtils& files = eng::FileUtils::getInstance();
-        std::filesystem::remove_all(scratch_);
-        files.createDirectory(scratch_);
-        files.setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});
-        files.setWritablePath(scratch_);
-        eng::UserDefault::getInstance().setStorePath(scratch_ + "UserDefault.plist");
-        eng::UserDefault::getInstance().reload();
-        eng::seedRandom(20);
-        eng::Director::getInstance()->reset();
-        PlayerProgress::writeFirstRunDefaults();
-        for (int sheet : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 16})
-            Loading::cashSheet(nullptr, "SpriteSheet" + std::to_string(sheet) + ".plist");
-        DataShared::getInstance()->updateLangFile();
-    }
+    void SetUp() override { scratch_ = prepareGameForTest("test_popups_scratch", 20); }
     void TearDown() override {
         host_.reset();
-        eng::Director::getInstance()->reset();
-        eng::AutoreleasePool::getInstance().clear();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        eng::BMFontConfiguration::purgeCache();  // the run's score font, when a test reached a run
+        releaseGameAfterTest();
     }
 
     PopupHostScene* host(int tag = 22) {

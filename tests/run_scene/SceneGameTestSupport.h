@@ -7,28 +7,19 @@
 
 #include <box2d/box2d.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/FileUtils.h"
-#include "engine/base/Random.h"
-#include "engine/base/UserDefault.h"
+#include "tests/GameTestSupport.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventTouch.h"
 #include "engine/events/Touch.h"
-#include "engine/nodes/BMFontConfiguration.h"
 #include "engine/nodes/MotionStreak.h"
 #include "engine/nodes/ParticleSystem.h"
 #include "engine/scene/Director.h"
-#include "engine/sprites/SpriteFrameCache.h"
 #include "game/app/LaunchReport.h"
-#include "game/app/Loading.h"
-#include "game/garage/DataShared.h"
-#include "game/garage/PlayerProgress.h"
 #include "game/garage/ProgressKeyText.h"
 #include "game/levels/LHArray.h"
 #include "game/levels/LHAsset.h"
@@ -41,31 +32,13 @@
 class SceneGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch_ = std::string(DRIFT_BINARY_DIR) + "/test_run_scratch/" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        eng::FileUtils& files = eng::FileUtils::getInstance();
-        std::filesystem::remove_all(scratch_);
-        files.createDirectory(scratch_);
-        files.setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});
-        files.setWritablePath(scratch_);
-        eng::UserDefault::getInstance().setStorePath(scratch_ + "UserDefault.plist");
-        eng::UserDefault::getInstance().reload();
-        eng::seedRandom(15);
-        eng::Director::getInstance()->reset();
-        PlayerProgress::writeFirstRunDefaults();
-        // The sheets and texts a launch has ready before its first run.
-        for (int sheet : {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 16})
-            Loading::cashSheet(nullptr, "SpriteSheet" + std::to_string(sheet) + ".plist");
-        DataShared::getInstance()->updateLangFile();
+        scratch_ = prepareGameForTest("test_run_scratch", 15);
         LaunchReport::getInstance()->clear();
     }
     void TearDown() override {
         scene_.reset();
         touches_.clear();
-        eng::Director::getInstance()->reset();
-        eng::AutoreleasePool::getInstance().clear();
-        eng::SpriteFrameCache::getInstance()->removeSpriteFrames();
-        eng::BMFontConfiguration::purgeCache();  // the score font
+        releaseGameAfterTest();
         LaunchReport::getInstance()->clear();
     }
 
