@@ -9,14 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/backends/gles/GLESRenderBackend.h"
-#include "engine/backends/gles/GLESSurface.h"
+#include "bench/OffscreenGL.h"
 #include "platform/GameplayRecorder.h"
 
 namespace {
@@ -57,37 +55,20 @@ void BM_HandOver(benchmark::State& state) {
 BENCHMARK(BM_HandOver)->Args({450, 800})->Args({750, 1334})->ArgNames({"w", "h"})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ReadBackAndHandOver(benchmark::State& state) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    eng::GLESSurface::Options options;
-    options.offscreen = true;
-    options.width = static_cast<int>(state.range(0));
-    options.height = static_cast<int>(state.range(1));
-    std::string error;
-    std::unique_ptr<eng::GLESSurface> surface = eng::GLESSurface::create(options, error);
-    if (!surface) {
-        state.SkipWithError(("no offscreen GL: " + error).c_str());
-        return;
-    }
-    eng::GLESRenderBackend backend;
-    if (!backend.init()) {
-        state.SkipWithError("GLES backend did not start");
-        return;
-    }
-    int w = 0, h = 0;
-    surface->getDrawableSize(w, h);
-    backend.setSurfaceSize(w, h);
+    OffscreenGL gl;
+    if (!gl.start(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) return;
     GameplayRecorder recorder;
     recorder.start(videoPath());
     std::vector<uint8_t> frame;
     for (auto _ : state) {
         int fw = 0, fh = 0;
-        if (backend.captureFrame(fw, fh, frame)) recorder.pushFrame(frame.data(), fw, fh);
+        if (gl.backend->captureFrame(fw, fh, frame)) recorder.pushFrame(frame.data(), fw, fh);
         drain(state, recorder);
     }
     state.counters["dropped"] = recorder.framesDropped();
     state.counters["encode_ms"] = 1000.0 * encodeSeconds / static_cast<double>(state.iterations());
     encodeSeconds = 0.0;
-    state.SetLabel(surface->getRenderer());
+    state.SetLabel(gl.surface->getRenderer());
     recorder.stop();
     recorder.waitIdle();
 }

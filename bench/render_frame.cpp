@@ -7,13 +7,11 @@
 // Counters: draw_calls of the frame, batches (draw calls plus markers).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/backends/gles/GLESRenderBackend.h"
-#include "engine/backends/gles/GLESSurface.h"
+#include "bench/OffscreenGL.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Label.h"
@@ -155,41 +153,22 @@ void BM_FrameEngineOnly(benchmark::State& state) {
 BENCHMARK(BM_FrameEngineOnly)->Arg(0)->Arg(1)->ArgName("interleaved")->Unit(benchmark::kMillisecond);
 
 void runGLES(benchmark::State& state, bool interleaved) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    eng::GLESSurface::Options options;
-    options.offscreen = true;
-    options.width = static_cast<int>(state.range(0));
-    options.height = static_cast<int>(state.range(1));
-    std::string error;
-    std::unique_ptr<eng::GLESSurface> surface = eng::GLESSurface::create(options, error);
-    if (!surface) {
-        state.SkipWithError(("no offscreen GL: " + error).c_str());
-        return;
+    OffscreenGL gl;
+    if (!gl.start(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) return;
+    FrameScene frame;
+    startDirector(gl.backend.get(), frame, interleaved);
+    std::vector<uint8_t> pixel;
+    // The warm-up frames are still queued in the rasteriser: finish them untimed.
+    gl.backend->readPixels(0, 0, 1, 1, pixel);
+    for (auto _ : state) {
+        stepFrame(frame);
+        // Reading a pixel back waits for the rasteriser to finish the frame.
+        gl.backend->readPixels(0, 0, 1, 1, pixel);
     }
-    {
-        eng::GLESRenderBackend backend;
-        if (!backend.init()) {
-            state.SkipWithError("GLES backend did not start");
-            return;
-        }
-        int w = 0, h = 0;
-        surface->getDrawableSize(w, h);
-        backend.setSurfaceSize(w, h);
-        FrameScene frame;
-        startDirector(&backend, frame, interleaved);
-        std::vector<uint8_t> pixel;
-        // The warm-up frames are still queued in the rasteriser: finish them untimed.
-        backend.readPixels(0, 0, 1, 1, pixel);
-        for (auto _ : state) {
-            stepFrame(frame);
-            // Reading a pixel back waits for the rasteriser to finish the frame.
-            backend.readPixels(0, 0, 1, 1, pixel);
-        }
-        report(state);
-        state.counters["gl_draw_calls"] = backend.getLastDrawCalls();
-        state.SetLabel(surface->getRenderer());
-        stopDirector();
-    }
+    report(state);
+    state.counters["gl_draw_calls"] = gl.backend->getLastDrawCalls();
+    state.SetLabel(gl.surface->getRenderer());
+    stopDirector();
 }
 
 void BM_FrameGLES(benchmark::State& state) { runGLES(state, false); }
