@@ -79,12 +79,11 @@ void GCBridge::setCar(int car, int skin, int ch, int eff, int level) {
     myLevel_ = level;
     myRandom_ = otherRandom_ = myMap_ = 0;
     rolesDecided_ = false;
-    player2Car_ = player2Skin_ = player2Ch_ = player2Eff_ = player2Level_ = 0;
-    playerCoins_ = player2Map_ = 0;
+    player2Loadout_ = {};
+    playerCoins_ = 0;
     p2TimeOut_ = p1TimeOut_ = 0;
     matchBegan_ = false;
-    player2X_ = player2Y_ = player2R_ = imLength_ = 0;
-    player2VX_ = player2VY_ = player2vR_ = serverClock_ = 0;
+    player2Motion_ = {};
     state_ = State::Idle;
     scheduler()->unschedule(kRetryKey, this);
     scheduler()->unscheduleUpdate(this);
@@ -134,7 +133,7 @@ std::string GCBridge::getPlayer1Name() const { return StateManager::PlayerName; 
 
 int GCBridge::getAgreedMap() const {
     if (!matchBegan_) return 0;
-    return isHost_ ? myMap_ : player2Map_;
+    return isHost_ ? myMap_ : player2Loadout_.map;
 }
 
 void GCBridge::OnDataReceived(const RealTimeRoom&, const RealTimeRoom::Participant& participant,
@@ -144,31 +143,15 @@ void GCBridge::OnDataReceived(const RealTimeRoom&, const RealTimeRoom::Participa
     RoomMessage::Decoded message;
     if (!RoomMessage::decode(data.data(), data.size(), message)) return;
     switch (message.kind) {
-    case RoomMessage::kMotion: {
-        const RoomMessage::Motion& m = message.motion;
-        player2X_ = m.x;
-        player2Y_ = m.y;
-        player2R_ = m.rotation;
-        imLength_ = m.impulse;
-        player2VX_ = m.vx;
-        player2VY_ = m.vy;
-        player2vR_ = m.angularVelocity;
-        serverClock_ = m.clock;
+    case RoomMessage::kMotion:
+        player2Motion_ = message.motion;
         p2TimeOut_ = 0;
         break;
-    }
-    case RoomMessage::kGameBegin: {
-        const RoomMessage::Loadout& l = message.loadout;
-        player2Car_ = l.car;
-        player2Skin_ = l.skin;
-        player2Ch_ = l.character;
-        player2Eff_ = l.effect;
-        player2Map_ = l.map;
-        player2Level_ = l.level;
+    case RoomMessage::kGameBegin:
+        player2Loadout_ = message.loadout;
         player2Name_ = participant.name;
         gameBegin();
         break;
-    }
     case RoomMessage::kDraw:
         onDraw(message.draw);
         break;
@@ -199,7 +182,7 @@ void GCBridge::gameBegin() {
         scheduler()->schedule([this](float) { gameBegin(); }, this, 1.0f, false, kRetryKey);
         return;
     }
-    if (!isHost_) PlayerProgress::setMultiplayerMap(player2Map_);
+    if (!isHost_) PlayerProgress::setMultiplayerMap(player2Loadout_.map);
     p2TimeOut_ = p1TimeOut_ = 0;
     matchBegan_ = true;
     state_ = State::Began;

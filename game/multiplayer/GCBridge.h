@@ -18,6 +18,7 @@
 #include "game/multiplayer/GameServices.h"
 #include "game/multiplayer/RealTimeEventListener.h"
 #include "game/multiplayer/RealTimeRoom.h"
+#include "game/multiplayer/RoomMessage.h"
 
 class GCBridge : public RealTimeEventListener {
 public:
@@ -52,19 +53,19 @@ public:
     int getP1TimeOut() const { return p1TimeOut_; }
     int getP2TimeOut() const { return p2TimeOut_; }
     int getPlayerCoins() const { return playerCoins_; }
-    int getPlayer2Car() const { return player2Car_; }
-    int getPlayer2Skin() const { return player2Skin_; }
-    int getPlayer2Ch() const { return player2Ch_; }
-    int getPlayer2Eff() const { return player2Eff_; }
-    int getPlayer2Level() const { return player2Level_; }
-    float getPlayer2VX() const { return player2VX_; }
-    float getPlayer2VY() const { return player2VY_; }
-    float getPlayer2vR() const { return player2vR_; }
-    float ServerClock() const { return serverClock_; }
-    int getPlayer2X() const { return static_cast<int>(player2X_); }
-    int getPlayer2Y() const { return static_cast<int>(player2Y_); }
-    int getPlayer2R() const { return static_cast<int>(player2R_); }
-    int getImLength() const { return static_cast<int>(imLength_); }
+    int getPlayer2Car() const { return player2Loadout_.car; }
+    int getPlayer2Skin() const { return player2Loadout_.skin; }
+    int getPlayer2Ch() const { return player2Loadout_.character; }
+    int getPlayer2Eff() const { return player2Loadout_.effect; }
+    int getPlayer2Level() const { return player2Loadout_.level; }
+    float getPlayer2VX() const { return player2Motion_.vx; }
+    float getPlayer2VY() const { return player2Motion_.vy; }
+    float getPlayer2vR() const { return player2Motion_.angularVelocity; }
+    float ServerClock() const { return player2Motion_.clock; }
+    int getPlayer2X() const { return static_cast<int>(player2Motion_.x); }
+    int getPlayer2Y() const { return static_cast<int>(player2Motion_.y); }
+    int getPlayer2R() const { return static_cast<int>(player2Motion_.rotation); }
+    int getImLength() const { return static_cast<int>(player2Motion_.impulse); }
     std::string getPlayer1Name() const;
     std::string getPlayer2Name() const { return player2Name_; }
 
@@ -117,12 +118,10 @@ private:
     int myMap_ = 0;
     bool rolesDecided_ = false;
     bool isHost_ = false;
-    int player2Car_ = 0, player2Skin_ = 0, player2Ch_ = 0, player2Eff_ = 0, player2Level_ = 0;
+    RoomMessage::Loadout player2Loadout_;  // the opponent's, as their game-begin message gave it
     int playerCoins_ = 0;
-    int player2Map_ = 0;
     int p2TimeOut_ = 0, p1TimeOut_ = 0;
     bool matchBegan_ = false;
     std::string player2Name_;
-    float player2X_ = 0, player2Y_ = 0, player2R_ = 0, imLength_ = 0;
-    float player2VX_ = 0, player2VY_ = 0, player2vR_ = 0, serverClock_ = 0;
+    RoomMessage::Motion player2Motion_;  // the opponent's last motion message
 };
