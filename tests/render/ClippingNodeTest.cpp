@@ -13,22 +13,12 @@ using namespace eng;
 
 namespace {
 
-const Color4B kWhite(255, 255, 255, 255);
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kGreen(0, 255, 0, 255);
-const Color4B kBlack(0, 0, 0, 255);
-
 bool isWhite(const Color4B& c) { return c.r > 200 && c.g > 200 && c.b > 200; }
 bool isGreen(const Color4B& c) { return c.g > 200 && c.r < 50 && c.b < 50; }
 bool isRed(const Color4B& c) { return c.r > 200 && c.g < 50 && c.b < 50; }
 
 class ClippingNodeTest : public RenderTest {
 protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        if (HasFatalFailure()) return;
-        root_ = Node::create();
-    }
     // A stencil sprite covering [x, x + w) × [y, y + h) of its clipping node's space.
     Sprite* stencilRect(float x, float y, int w, int h, const Color4B& color = kRed) {
         Sprite* s = Sprite::createWithTexture(makeSolidTexture(w, h, color));
@@ -42,7 +32,6 @@ protected:
         return countPixels(0, 0, 128, 128, [match](const Color4B& c) { return match(c); });
     }
 
-    Node* root_ = nullptr;
 };
 
 TEST_F(ClippingNodeTest, ShowsContentOnlyInsideTheStencil) {

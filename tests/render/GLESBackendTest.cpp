@@ -13,20 +13,7 @@ using namespace eng;
 
 namespace {
 
-const Color4B kWhite(255, 255, 255, 255);
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kBlue(0, 0, 255, 255);
-const Color4B kBlack(0, 0, 0, 255);
-
-class GLESBackendTest : public RenderTest {
-protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        if (HasFatalFailure()) return;
-        root_ = Node::create();
-    }
-    Node* root_ = nullptr;
-};
+class GLESBackendTest : public RenderTest {};
 
 TEST_F(GLESBackendTest, ColourLayerFillsTheWindowByDefault) {
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 255, 255));

@@ -25,9 +25,20 @@
 #include "engine/scene/View.h"
 #include "engine/sprites/Texture2D.h"
 
+// The colours the pixel tests paint and look for.
+const eng::Color4B kRed(255, 0, 0, 255);
+const eng::Color4B kGreen(0, 255, 0, 255);
+const eng::Color4B kBlue(0, 0, 255, 255);
+const eng::Color4B kWhite(255, 255, 255, 255);
+const eng::Color4B kBlack(0, 0, 0, 255);
+
 class RenderTest : public ::testing::Test {
 protected:
-    void SetUp() override { openSurface(128, 128); }
+    void SetUp() override {
+        openSurface(128, 128);
+        if (HasFatalFailure()) return;
+        root_ = eng::Node::create();
+    }
 
     void TearDown() override {
         // Textures report to the backend while it still exists.
@@ -146,6 +157,7 @@ protected:
     int surfaceWidth() const { return width_; }
     int surfaceHeight() const { return height_; }
 
+    eng::Node* root_ = nullptr;  // an empty tree for the test to fill and render()
     std::unique_ptr<eng::GLESSurface> surface_;
     std::unique_ptr<eng::GLESRenderBackend> backend_;
     std::vector<eng::RefPtr<eng::Texture2D>> textures_;

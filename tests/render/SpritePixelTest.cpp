@@ -11,19 +11,8 @@ using namespace eng;
 
 namespace {
 
-const Color4B kRed(255, 0, 0, 255);
-const Color4B kGreen(0, 255, 0, 255);
-const Color4B kBlue(0, 0, 255, 255);
-const Color4B kWhite(255, 255, 255, 255);
-const Color4B kBlack(0, 0, 0, 255);
-
 class SpritePixelTest : public RenderTest {
 protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        if (HasFatalFailure()) return;
-        root_ = Node::create();
-    }
     // 32 × 8: left half red, right half green; the top row blue, so both axes show.
     Texture2D* markedTexture() {
         return makeTexture(32, 8, [](int x, int y) { return y == 0 ? kBlue : (x < 16 ? kRed : kGreen); });
@@ -46,7 +35,6 @@ protected:
         EXPECT_TRUE(near(pixel(x1 - 1, y1), kBlack)) << "above it";
     }
 
-    Node* root_ = nullptr;
 };
 
 TEST_F(SpritePixelTest, PositionAndAnchorPlaceTheQuad) {

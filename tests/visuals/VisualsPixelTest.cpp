@@ -20,8 +20,7 @@ protected:
     void SetUp() override {
         RenderTest::SetUp();
         if (HasFatalFailure()) return;
-        root_ = Node::create();
-        root_->retain();
+        root_->retain();  // kept across the director's frames
     }
     void TearDown() override {
         if (root_) root_->release();
@@ -35,8 +34,6 @@ protected:
     static bool lit(const Color4B& c) { return c.r + c.g + c.b > 24; }
     int litIn(int x, int y, int w, int h) { return countPixels(x, y, w, h, lit); }
     int litTotal() { return litIn(0, 0, surfaceWidth(), surfaceHeight()); }
-
-    Node* root_ = nullptr;
 };
 
 TEST_F(VisualsPixelTest, LabelInkStaysInsideItsBoxWithItsOutline) {

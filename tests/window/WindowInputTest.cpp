@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "desktop/DesktopWindow.h"
+#include "tests/CountingApp.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventKeyboard.h"
@@ -29,15 +30,6 @@
 using namespace eng;
 
 namespace {
-
-class CountingApp : public Application {
-public:
-    bool applicationDidFinishLaunching() override { return true; }
-    void applicationDidEnterBackground() override { ++background; }
-    void applicationWillEnterForeground() override { ++foreground; }
-    int background = 0;
-    int foreground = 0;
-};
 
 class WindowInputTest : public ::testing::Test {
 protected:
