@@ -1,11 +1,9 @@
 #include "engine/base/PlistReader.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 #include <fcntl.h>
@@ -13,9 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/base/Base64.h"
-#include "engine/base/DateFormat.h"
 #include "engine/base/Log.h"
+#include "engine/base/PlistScanner.h"
 
 namespace eng {
 
@@ -250,23 +247,7 @@ private:
     bool convertInteger(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        const char* p = b;
-        if (p < e && *p == '+') ++p;
-        long long n = 0;
-        auto r = std::from_chars(p, e, n);
-        if (r.ec == std::errc() && r.ptr == e && p < e) {
-            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
-                out = Value(static_cast<int>(n));
-            else
-                out = Value(static_cast<double>(n));
-            return true;
-        }
-        if (r.ec == std::errc::result_out_of_range && r.ptr == e) {
-            double d = 0;
-            std::from_chars(p, e, d);  // digits only, so this parses
-            out = Value(d);
-            return true;
-        }
+        if (PlistScanner::integerValue(b, e, out)) return true;
         error_ = "bad <integer> \"" + std::string(b, e) + "\"";
         return false;
     }
@@ -274,15 +255,7 @@ private:
     bool convertReal(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        const char* p = b;
-        if (p < e && *p == '+') ++p;
-        double d = 0;
-        auto r = std::from_chars(p, e, d);
-        if (r.ptr == e && p < e && (r.ec == std::errc() || r.ec == std::errc::result_out_of_range)) {
-            if (r.ec == std::errc::result_out_of_range) d = std::strtod(std::string(p, e).c_str(), nullptr);
-            out = Value(d);
-            return true;
-        }
+        if (PlistScanner::realValue(b, e, out)) return true;
         error_ = "bad <real> \"" + std::string(b, e) + "\"";
         return false;
     }
@@ -290,25 +263,17 @@ private:
     bool convertDate(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        double seconds = 0;
-        if (!parseIsoDate(b, static_cast<size_t>(e - b), seconds)) {
-            error_ = "bad <date> \"" + std::string(b, e) + "\" (want YYYY-MM-DDTHH:MM:SSZ)";
-            return false;
-        }
-        out = Value::date(seconds);
-        return true;
+        if (PlistScanner::dateValue(b, e, out)) return true;
+        error_ = "bad <date> \"" + std::string(b, e) + "\" (want YYYY-MM-DDTHH:MM:SSZ)";
+        return false;
     }
 
     bool convertData(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        ValueData bytes;
-        if (!Base64::decode(b, static_cast<size_t>(e - b), bytes)) {
-            error_ = "bad base64 in <data>";
-            return false;
-        }
-        out = Value(std::move(bytes));
-        return true;
+        if (PlistScanner::dataValue(b, e, out)) return true;
+        error_ = "bad base64 in <data>";
+        return false;
     }
 
     std::string& error_;
@@ -368,7 +333,7 @@ bool convertDocument(const pugi::xml_document& doc, const pugi::xml_parse_result
 
 bool looksBinary(const char* data, size_t size) { return size >= 8 && std::memcmp(data, "bplist", 6) == 0; }
 
-bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std::string* error) {
+bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std::string* error, bool scanFirst) {
     std::string localError;
     std::string& err = error ? *error : localError;
     err.clear();
@@ -382,6 +347,7 @@ bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std
         return false;
     }
     try {
+        if (scanFirst && PlistScanner::scan(data, size, out)) return true;
         pugi::xml_document doc;
         pugi::xml_parse_result result =
             mutableData ? doc.load_buffer_inplace(mutableData, size, kParseFlags, pugi::encoding_auto)
@@ -448,12 +414,16 @@ void report(const std::string& source, const std::string& why) {
 }  // namespace
 
 bool PlistReader::parse(const char* data, size_t size, Value& out, std::string* error) {
-    return parseImpl(nullptr, data ? data : "", data ? size : 0, out, error);
+    return parseImpl(nullptr, data ? data : "", data ? size : 0, out, error, true);
+}
+
+bool PlistReader::parseWithDom(const char* data, size_t size, Value& out, std::string* error) {
+    return parseImpl(nullptr, data ? data : "", data ? size : 0, out, error, false);
 }
 
 bool PlistReader::parseInPlace(char* data, size_t size, Value& out, std::string* error) {
     if (!data || size == 0) return parse(nullptr, 0, out, error);
-    return parseImpl(data, data, size, out, error);
+    return parseImpl(data, data, size, out, error, true);
 }
 
 Value PlistReader::readData(const char* data, size_t size, const std::string& source) {
