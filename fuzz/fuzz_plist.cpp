@@ -18,15 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     eng::Value first, dom;
     const bool accepted = eng::PlistReader::parse(reinterpret_cast<const char*>(data), size, first);
-    if (eng::PlistReader::parseWithDom(reinterpret_cast<const char*>(data), size, dom) != accepted) std::abort();
+    if (eng::PlistReader::parseWithDom(reinterpret_cast<const char*>(data), size, dom) != accepted || dom != first)
+        std::abort();
     if (!accepted) return 0;
     // The reporting entry point must agree with the silent one.
     if (eng::PlistReader::readData(reinterpret_cast<const char*>(data), size).isNull()) std::abort();
 
-    std::string text, domText;
+    std::string text;
     if (!eng::PlistWriter::write(first, text)) std::abort();
-    // Compared as written (kinds and all, keys sorted), so that a NaN equals itself.
-    if (!eng::PlistWriter::write(dom, domText) || domText != text) std::abort();
     eng::Value second;
     std::string error;
     if (!eng::PlistReader::parse(text.data(), text.size(), second, &error)) std::abort();
