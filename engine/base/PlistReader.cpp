@@ -1,9 +1,11 @@
 #include "engine/base/PlistReader.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <fcntl.h>
@@ -11,8 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/base/Base64.h"
+#include "engine/base/DateFormat.h"
 #include "engine/base/Log.h"
-#include "engine/base/PlistScanner.h"
 
 namespace eng {
 
@@ -247,7 +250,23 @@ private:
     bool convertInteger(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        if (PlistScanner::integerValue(b, e, out)) return true;
+        const char* p = b;
+        if (p < e && *p == '+') ++p;
+        long long n = 0;
+        auto r = std::from_chars(p, e, n);
+        if (r.ec == std::errc() && r.ptr == e && p < e) {
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                out = Value(static_cast<int>(n));
+            else
+                out = Value(static_cast<double>(n));
+            return true;
+        }
+        if (r.ec == std::errc::result_out_of_range && r.ptr == e) {
+            double d = 0;
+            std::from_chars(p, e, d);  // digits only, so this parses
+            out = Value(d);
+            return true;
+        }
         error_ = "bad <integer> \"" + std::string(b, e) + "\"";
         return false;
     }
@@ -255,7 +274,15 @@ private:
     bool convertReal(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        if (PlistScanner::realValue(b, e, out)) return true;
+        const char* p = b;
+        if (p < e && *p == '+') ++p;
+        double d = 0;
+        auto r = std::from_chars(p, e, d);
+        if (r.ptr == e && p < e && (r.ec == std::errc() || r.ec == std::errc::result_out_of_range)) {
+            if (r.ec == std::errc::result_out_of_range) d = std::strtod(std::string(p, e).c_str(), nullptr);
+            out = Value(d);
+            return true;
+        }
         error_ = "bad <real> \"" + std::string(b, e) + "\"";
         return false;
     }
@@ -263,17 +290,25 @@ private:
     bool convertDate(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        if (PlistScanner::dateValue(b, e, out)) return true;
-        error_ = "bad <date> \"" + std::string(b, e) + "\" (want YYYY-MM-DDTHH:MM:SSZ)";
-        return false;
+        double seconds = 0;
+        if (!parseIsoDate(b, static_cast<size_t>(e - b), seconds)) {
+            error_ = "bad <date> \"" + std::string(b, e) + "\" (want YYYY-MM-DDTHH:MM:SSZ)";
+            return false;
+        }
+        out = Value::date(seconds);
+        return true;
     }
 
     bool convertData(const pugi::xml_node& node, Value& out) {
         const char *b, *e;
         if (!trimmedText(node, b, e, scratch_, error_)) return false;
-        if (PlistScanner::dataValue(b, e, out)) return true;
-        error_ = "bad base64 in <data>";
-        return false;
+        ValueData bytes;
+        if (!Base64::decode(b, static_cast<size_t>(e - b), bytes)) {
+            error_ = "bad base64 in <data>";
+            return false;
+        }
+        out = Value(std::move(bytes));
+        return true;
     }
 
     std::string& error_;
@@ -333,7 +368,7 @@ bool convertDocument(const pugi::xml_document& doc, const pugi::xml_parse_result
 
 bool looksBinary(const char* data, size_t size) { return size >= 8 && std::memcmp(data, "bplist", 6) == 0; }
 
-bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std::string* error, bool scanFirst) {
+bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std::string* error) {
     std::string localError;
     std::string& err = error ? *error : localError;
     err.clear();
@@ -347,7 +382,6 @@ bool parseImpl(char* mutableData, const char* data, size_t size, Value& out, std
         return false;
     }
     try {
-        if (scanFirst && PlistScanner::scan(data, size, out)) return true;
         pugi::xml_document doc;
         pugi::xml_parse_result result =
             mutableData ? doc.load_buffer_inplace(mutableData, size, kParseFlags, pugi::encoding_auto)
@@ -414,16 +448,12 @@ void report(const std::string& source, const std::string& why) {
 }  // namespace
 
 bool PlistReader::parse(const char* data, size_t size, Value& out, std::string* error) {
-    return parseImpl(nullptr, data ? data : "", data ? size : 0, out, error, true);
-}
-
-bool PlistReader::parseWithDom(const char* data, size_t size, Value& out, std::string* error) {
-    return parseImpl(nullptr, data ? data : "", data ? size : 0, out, error, false);
+    return parseImpl(nullptr, data ? data : "", data ? size : 0, out, error);
 }
 
 bool PlistReader::parseInPlace(char* data, size_t size, Value& out, std::string* error) {
     if (!data || size == 0) return parse(nullptr, 0, out, error);
-    return parseImpl(data, data, size, out, error, true);
+    return parseImpl(data, data, size, out, error);
 }
 
 Value PlistReader::readData(const char* data, size_t size, const std::string& source) {

@@ -20,10 +20,7 @@ public:
     // Silent form: on failure returns false, leaves `out` NONE and says why in `error`.
     // `data` need not be NUL-terminated.
     static bool parse(const char* data, size_t size, Value& out, std::string* error = nullptr);
-    // The general reader alone, without the quick scan `parse` tries first on plain text
-    // (PlistScanner): both must give the same Value, which the plist fuzz target checks.
-    static bool parseWithDom(const char* data, size_t size, Value& out, std::string* error = nullptr);
-    // Same as parse, but parses in place: `data` is clobbered (saves a copy of large files).
+    // Same, but parses in place: `data` is clobbered (saves a copy of large files).
     static bool parseInPlace(char* data, size_t size, Value& out, std::string* error = nullptr);
 
     // Reporting forms: on failure they log exactly one line naming `source` (or the path)

@@ -7,7 +7,6 @@
 #include "LogCapture.h"
 #include "TempFolder.h"
 #include "engine/base/PlistReader.h"
-#include "engine/base/PlistScanner.h"
 #include "engine/base/PlistWriter.h"
 
 using eng::PlistReader;
@@ -210,71 +209,6 @@ TEST(PlistReaderTest, FilesMissingBrokenOrOfTheWrongKind) {
     EXPECT_EQ(PlistReader::readMapFromFile(dir.file("good.plist")).at("a"), Value(1));
     EXPECT_TRUE(PlistReader::readVectorFromFile(dir.file("list.plist")).empty());
     EXPECT_EQ(log.lines().size(), 1u);
-}
-
-// The quick scan takes the plain text writers produce and leaves the rest to the DOM reader;
-// either way the result, and on failure the message, is the DOM reader's.
-TEST(PlistReaderTest, QuickScanAgreesWithTheDomReader) {
-    std::string written;
-    ASSERT_TRUE(PlistWriter::write(ValueMap{{"a & <b>", Value("x\r\ny \xC3\xA9")}, {"n", Value(-3)}, {"r", Value(0.5)},
-                                            {"d", Value::date(1e9)}, {"blob", Value(eng::ValueData{1, 2, 255})},
-                                            {"l", Value(ValueVector{Value(true), Value(ValueMap{}), Value(ValueVector{})})}},
-                                   written));
-    std::string withoutCdata(kValid);
-    for (const char* key : {"\t<key>cdata</key>", "\t<key>mixed</key>"}) {
-        const size_t at = withoutCdata.find(key);
-        withoutCdata.erase(at, withoutCdata.find('\n', at) + 1 - at);
-    }
-    struct Case {
-        const char* name;
-        std::string text;
-        bool plain;  // the scan reads it itself
-    };
-    const Case cases[] = {
-        {"written", written, true},
-        {"every kind", withoutCdata, true},
-        {"entities and references", "<plist><dict><key>a&amp;b</key><string>&#233;&#x41;&#x1F600;&lt;&gt;&quot;&apos;</string></dict></plist>", true},
-        {"blanks, comments, attributes", "<dict a='1' b=\"2\" >\n <!-- c --> <key>k</key> <string> x </string>\r\n<key>t</key><true>\r</true></dict >", true},
-        {"blank containers", "<plist><array> <dict>\n</dict><array/><string/><string></string></array></plist>", true},
-        {"leaf forms", "<array><integer> +5 </integer><integer>99999999999</integer><real>1e400</real><real>-0</real>"
-                       "<date>2001-01-01T00:00:00Z</date><data> AAEC/w== </data><false/></array>", true},
-        {"duplicate keys", "<dict><key>a</key><string>1</string><key>a</key><dict><key>b</key><true/></dict></dict>", true},
-        {"utf-8 declared", "<?xml version=\"1.0\" encoding='utf-8'?><plist><string>\xC3\xA9</string></plist>", true},
-        {"after the root", "<plist><string>a</string></plist><!-- after -->\n", true},
-        {"deepest", nested(PlistReader::kMaxDepth), true},
-        {"cdata", kValid, false},
-        {"latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xE9</string></plist>", false},
-        {"byte order mark", "\xEF\xBB\xBF<plist><string>a</string></plist>", false},
-        {"CR in text", "<plist><string>a\rb\r\nc</string></plist>", false},
-        {"NUL reference", "<plist><string>a&#0;b</string></plist>", false},
-        {"surrogate reference", "<plist><string>&#xD800;</string></plist>", false},
-        {"unknown entity", "<plist><string>&nbsp;</string></plist>", false},
-        {"unfinished reference", "<plist><string>&#65</string></plist>", false},
-        {"upper-case X", "<plist><string>&#X41;</string></plist>", false},
-        {"internal subset", "<!DOCTYPE plist [ <!ENTITY x 'y'> ]><plist><string>a</string></plist>", false},
-        {"processing instruction", "<plist><string>a</string></plist><?pi x?>", false},
-        {"comment in a leaf", "<plist><string>a<!-- c -->b</string></plist>", false},
-        {"attribute without quotes", "<plist version=1><string>a</string></plist>", false},
-        {"attribute without blank", "<plist a='1'b='2'><string>a</string></plist>", false},
-        {"NUL after the root", std::string("<dict/>\0junk", 12), false},
-        {"wrong end tag", "<plist><dict></dictx></plist>", false},
-        {"key without value", "<plist><dict><key>a</key></dict></plist>", false},
-        {"too deep", nested(PlistReader::kMaxDepth + 1), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Value quick, dom, scanned;
-        std::string quickError, domError;
-        const bool accepted = parse(c.text, quick, &quickError);
-        EXPECT_EQ(PlistReader::parseWithDom(c.text.data(), c.text.size(), dom, &domError), accepted);
-        EXPECT_EQ(quick, dom);
-        EXPECT_EQ(quickError, domError);
-        EXPECT_EQ(eng::PlistScanner::scan(c.text.data(), c.text.size(), scanned), c.plain);
-        if (c.plain) {
-            EXPECT_TRUE(accepted) << quickError;
-            EXPECT_EQ(scanned, dom);
-        }
-    }
 }
 
 TEST(PlistWriterTest, RoundTripsEveryKind) {
