@@ -69,6 +69,8 @@ eng::Scene* AppDelegate::createFirstScene() {
     return Loading::createScene();
 }
 
+void AppDelegate::prefetchFirstScene() { Loading::prefetchSheets(!startScene_.empty()); }
+
 bool AppDelegate::applicationDidFinishLaunching() {
     PushService::getInstance()->init();
     eng::Director* director = eng::Director::getInstance();
