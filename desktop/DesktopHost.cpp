@@ -94,6 +94,8 @@ int DesktopHost::run() {
     const int width = options_.width > 0 ? options_.width : DesktopWindow::kDefaultWidth;
     const int height = options_.height > 0 ? options_.height : DesktopWindow::kDefaultHeight;
     bool hasGL = false;
+    // The first scene's sheets decode while GL starts (without GL there is nothing to overlap).
+    if (!options_.noGL && options_.scenePath.empty()) AppDelegate::prefetchFirstScene();
     if (options_.noGL) {
         // the null backend only
     } else if (!options_.headless) {

@@ -72,6 +72,16 @@ AudioEngine::AudioEngine() {
 
 AudioEngine::~AudioEngine() {
     Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    if (decoder_.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(decodeMutex_);
+            decodeQuit_ = true;
+        }
+        decodeWake_.notify_all();
+        decoder_.join();
+        for (auto& entry : decoded_) Mix_FreeChunk(entry.second.chunk);  // null for failures
+        decoded_.clear();
+    }
     if (deviceOpen_) {
         Mix_HaltMusic();
         Mix_HaltChannel(-1);
@@ -116,35 +126,117 @@ bool AudioEngine::fileReadable(const std::string& file, const std::string& fullP
     return true;
 }
 
-Mix_Chunk* AudioEngine::loadChunk(const std::string& file, const std::string& fullPath) {
-    auto cached = chunks_.find(fullPath);
-    if (cached != chunks_.end()) return cached->second;
-    if (failed_.count(file)) return nullptr;
-
+Mix_Chunk* AudioEngine::decodeChunk(const std::string& fullPath, std::string& error) {
     std::vector<uint8_t> bytes;
     if (!readWholeFile(fullPath, bytes) || bytes.empty()) {
-        reportFailure(file, "file unreadable or empty");
+        error = "file unreadable or empty";
         return nullptr;
     }
-    Mix_Chunk* chunk = nullptr;
     if (CafDecoder::looksLikeCaf(bytes.data(), bytes.size())) {
         std::vector<uint8_t> wav;
-        std::string error;
-        if (!CafDecoder::decodeToWav(bytes.data(), bytes.size(), wav, error)) {
-            reportFailure(file, error);
-            return nullptr;
-        }
+        if (!CafDecoder::decodeToWav(bytes.data(), bytes.size(), wav, error)) return nullptr;
         bytes.swap(wav);
     }
     // Mix_LoadWAV_RW copies and converts the samples, so the buffer can go afterwards.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) error = Mix_GetError();
+    return chunk;
+}
+
+Mix_Chunk* AudioEngine::loadChunk(const std::string& file, const std::string& fullPath) {
+    settle(fullPath);
+    auto cached = chunks_.find(fullPath);
+    if (cached != chunks_.end()) return cached->second;
+    if (failed_.count(file)) return nullptr;
+    std::string error;
+    Mix_Chunk* chunk = decodeChunk(fullPath, error);
     if (!chunk) {
-        reportFailure(file, Mix_GetError());
+        reportFailure(file, error);
         return nullptr;
     }
     chunks_[fullPath] = chunk;
     return chunk;
+}
+
+bool AudioEngine::preloadEffectInBackground(const std::string& file) {
+    std::string full = resolve(file);
+    if (full.empty()) return false;
+    if (!deviceOpen_) return fileReadable(file, full);
+    if (chunks_.count(full) || failed_.count(file)) return true;
+    {
+        std::lock_guard<std::mutex> lock(decodeMutex_);
+        const bool known = decoding_ == full || decoded_.count(full) ||
+                           std::any_of(decodeQueue_.begin(), decodeQueue_.end(),
+                                       [&full](const std::pair<std::string, std::string>& job) { return job.second == full; });
+        if (known) return true;
+        decodeQueue_.emplace_back(file, full);
+    }
+    if (!decoder_.joinable()) decoder_ = std::thread([this] { decodeLoop(); });
+    decodeWake_.notify_all();
+    return true;
+}
+
+void AudioEngine::decodeLoop() {
+    std::unique_lock<std::mutex> lock(decodeMutex_);
+    for (;;) {
+        decodeWake_.wait(lock, [this] { return decodeQuit_ || !decodeQueue_.empty(); });
+        if (decodeQuit_) return;
+        std::pair<std::string, std::string> job = std::move(decodeQueue_.front());
+        decodeQueue_.pop_front();
+        decoding_ = job.second;
+        lock.unlock();
+        Decoded result;
+        result.file = std::move(job.first);
+        result.chunk = decodeChunk(job.second, result.error);
+        lock.lock();
+        decoded_[job.second] = std::move(result);
+        decoding_.clear();
+        decodeDone_.notify_all();
+    }
+}
+
+void AudioEngine::adopt(const std::string& file, const std::string& fullPath, Mix_Chunk* chunk,
+                        const std::string& error) {
+    if (!chunk) {
+        reportFailure(file, error);
+        return;
+    }
+    auto cached = chunks_.find(fullPath);
+    if (cached == chunks_.end()) {
+        chunks_[fullPath] = chunk;
+    } else {
+        Mix_FreeChunk(chunk);
+    }
+}
+
+void AudioEngine::settle(const std::string& fullPath) {
+    if (!decoder_.joinable()) return;
+    std::unique_lock<std::mutex> lock(decodeMutex_);
+    // Not reached yet: it leaves the queue, and the caller decodes it now.
+    decodeQueue_.erase(std::remove_if(decodeQueue_.begin(), decodeQueue_.end(),
+                                      [&fullPath](const std::pair<std::string, std::string>& job) {
+                                          return job.second == fullPath;
+                                      }),
+                       decodeQueue_.end());
+    decodeDone_.wait(lock, [&] { return decoding_ != fullPath; });
+    auto it = decoded_.find(fullPath);
+    if (it == decoded_.end()) return;
+    Decoded result = std::move(it->second);
+    decoded_.erase(it);
+    lock.unlock();
+    adopt(result.file, fullPath, result.chunk, result.error);
+}
+
+void AudioEngine::settleAll() {
+    if (!decoder_.joinable()) return;
+    std::unique_lock<std::mutex> lock(decodeMutex_);
+    decodeQueue_.clear();
+    decodeDone_.wait(lock, [this] { return decoding_.empty(); });
+    std::map<std::string, Decoded> results = std::move(decoded_);
+    decoded_.clear();
+    lock.unlock();
+    for (auto& entry : results) adopt(entry.second.file, entry.first, entry.second.chunk, entry.second.error);
 }
 
 Mix_Music* AudioEngine::loadMusic(const std::string& file, const std::string& fullPath) {
@@ -179,6 +271,7 @@ bool AudioEngine::preloadMusic(const std::string& file) {
 void AudioEngine::uncache(const std::string& file) {
     std::string full = FileUtils::getInstance().fullPathForFilename(file);
     if (full.empty()) return;
+    settle(full);
     std::vector<int> ids;
     for (auto& entry : sounds_) {
         if (entry.second.fullPath == full) ids.push_back(entry.first);
@@ -199,6 +292,7 @@ void AudioEngine::uncache(const std::string& file) {
 
 void AudioEngine::uncacheAll() {
     stopAll();
+    settleAll();
     for (auto& entry : chunks_) Mix_FreeChunk(entry.second);
     for (auto& entry : musics_) Mix_FreeMusic(entry.second);
     chunks_.clear();

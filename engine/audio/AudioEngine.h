@@ -7,15 +7,21 @@
 // until stopped. A missing or unreadable file logs one line (once per file) and yields
 // kInvalidAudioId, which every call accepts and ignores.
 //
-// Main thread only. Finish callbacks run from update(), which the engine schedules on
+// Main thread only (effects preloaded in the background are decoded on a helper thread of
+// the engine's own). Finish callbacks run from update(), which the engine schedules on
 // the director's scheduler when it is first used.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 struct Mix_Chunk;
@@ -42,6 +48,10 @@ public:
     // Loads ahead of use. False when the file is missing or cannot be decoded.
     bool preloadEffect(const std::string& file);
     bool preloadMusic(const std::string& file);
+    // Queues an effect to be decoded on a helper thread, in the order asked. Playing it before
+    // it is ready decodes it at once (or waits for the helper, if it is already on it).
+    // False when the file is missing; a file that cannot be decoded is logged when played.
+    bool preloadEffectInBackground(const std::string& file);
     // Stops what plays from the file and frees it.
     void uncache(const std::string& file);
     void uncacheAll();
@@ -91,6 +101,14 @@ private:
     // Full path of an existing file, or empty (logged once).
     std::string resolve(const std::string& file);
     Mix_Chunk* loadChunk(const std::string& file, const std::string& fullPath);
+    // Safe on any thread: touches nothing of the engine's.
+    static Mix_Chunk* decodeChunk(const std::string& fullPath, std::string& error);
+    void decodeLoop();
+    // Takes the helper's result for the file (or its place in the queue) back to this thread.
+    void settle(const std::string& fullPath);
+    // The same for everything queued; decoded effects join the cache.
+    void settleAll();
+    void adopt(const std::string& file, const std::string& fullPath, Mix_Chunk* chunk, const std::string& error);
     Mix_Music* loadMusic(const std::string& file, const std::string& fullPath);
     bool fileReadable(const std::string& file, const std::string& fullPath);
     void reportFailure(const std::string& file, const std::string& reason);
@@ -110,6 +128,19 @@ private:
     std::set<std::string> failed_;
     std::vector<int> finishedIds_;
     std::vector<std::pair<int, Sound>> pendingFinish_;
+
+    struct Decoded {
+        std::string file;
+        Mix_Chunk* chunk = nullptr;
+        std::string error;
+    };
+    std::thread decoder_;
+    std::mutex decodeMutex_;
+    std::condition_variable decodeWake_, decodeDone_;
+    std::deque<std::pair<std::string, std::string>> decodeQueue_;  // (file, full path)
+    std::string decoding_;                                         // full path on the helper now
+    std::map<std::string, Decoded> decoded_;                       // by full path
+    bool decodeQuit_ = false;
 };
 
 }  // namespace eng

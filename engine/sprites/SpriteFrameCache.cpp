@@ -115,9 +115,7 @@ bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
         list.found = files.isFileExist(list.fullPath);
         if (list.found) {
             list.contents = files.getValueMapFromFile(list.fullPath);
-            const Value* frames = find(list.contents, "frames");
-            if (frames && frames->getType() == Value::Type::MAP)
-                textures.push_back(texturePathFor(list.contents, list.fullPath, std::string()));
+            textures.push_back(textureOfList(list.contents, list.fullPath));
         }
         lists.push_back(std::move(list));
     }
@@ -133,6 +131,23 @@ bool SpriteFrameCache::addSpriteFramesWithFiles(const std::vector<std::string>& 
         ok = addContents(list.fullPath, std::move(list.contents), nullptr, std::string()) && ok;
     }
     return ok;
+}
+
+void SpriteFrameCache::prefetchTextures(const std::vector<std::string>& plists) {
+    FileUtils& files = FileUtils::getInstance();
+    std::vector<std::string> textures;
+    for (const std::string& plist : plists) {
+        const std::string fullPath = resolve(plist);
+        if (files_.count(fullPath) || !files.isFileExist(fullPath)) continue;
+        textures.push_back(textureOfList(files.getValueMapFromFile(fullPath), fullPath));
+    }
+    TextureCache::getInstance()->prefetchImages(textures);
+}
+
+std::string SpriteFrameCache::textureOfList(const ValueMap& contents, const std::string& fullPath) {
+    const Value* frames = find(contents, "frames");
+    if (!frames || frames->getType() != Value::Type::MAP) return std::string();
+    return texturePathFor(contents, fullPath, std::string());
 }
 
 std::string SpriteFrameCache::texturePathFor(const ValueMap& contents, const std::string& fullPath,

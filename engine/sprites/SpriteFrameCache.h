@@ -31,6 +31,9 @@ public:
     // addSpriteFramesWithFile for each list, their textures decoded together in parallel
     // first; false when any of them failed (each failure logged as above).
     bool addSpriteFramesWithFiles(const std::vector<std::string>& plists);
+    // Starts decoding the lists' textures on helper threads (TextureCache::prefetchImages),
+    // for adding the lists a little later.
+    void prefetchTextures(const std::vector<std::string>& plists);
     // Adds the frames of an already parsed atlas dictionary; returns how many were added
     // (-1 for an unreadable atlas).
     // Entries that cannot be read are skipped with a log line.
@@ -63,6 +66,8 @@ private:
     // The atlas's texture file: textureFile when given, else from its metadata or its name.
     static std::string texturePathFor(const ValueMap& contents, const std::string& fullPath,
                                       const std::string& textureFile);
+    // The texture a read list's frames need; empty when it has no frames.
+    static std::string textureOfList(const ValueMap& contents, const std::string& fullPath);
     // loadFile once the list is read.
     bool addContents(const std::string& fullPath, ValueMap contents, Texture2D* texture,
                      const std::string& textureFile);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <utility>
 
@@ -36,6 +37,7 @@ std::string TextureCache::keyFor(const std::string& path) const {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    takePrefetched();
     if (path.empty()) {
         log("TextureCache: empty image path");
         return nullptr;
@@ -70,20 +72,10 @@ unsigned decodeThreads() {
 
 }  // namespace
 
-void TextureCache::addImages(const std::vector<std::string>& paths) {
-    FileUtils& files = FileUtils::getInstance();
-    std::vector<std::string> keys;
-    for (const std::string& path : paths) {
-        if (path.empty()) continue;
-        std::string key = keyFor(path);
-        if (textures_.count(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
-        keys.push_back(std::move(key));
-    }
-    if (keys.empty()) return;
-    // Reading stays on this thread (the file layer is not shared); decoding is the cost.
-    std::vector<std::vector<uint8_t>> bytes(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (files.isFileExist(keys[i])) bytes[i] = files.getDataFromFile(keys[i]);
+namespace {
+
+// Decodes the files' bytes on the cores this process may use; bytes are freed as they go.
+std::vector<Image> decodeAll(const std::vector<std::string>& keys, std::vector<std::vector<uint8_t>>& bytes) {
     // The biggest files first, so no thread is left with a big one at the end.
     std::vector<size_t> order(keys.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -103,8 +95,40 @@ void TextureCache::addImages(const std::vector<std::string>& paths) {
     for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(decode);
     decode();
     for (std::thread& helper : helpers) helper.join();
+    return images;
+}
+
+// Reading stays on the calling thread; decoding is the cost.
+std::vector<std::vector<uint8_t>> readAll(const std::vector<std::string>& keys) {
+    FileUtils& files = FileUtils::getInstance();
+    std::vector<std::vector<uint8_t>> bytes(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (files.isFileExist(keys[i])) bytes[i] = files.getDataFromFile(keys[i]);
+    return bytes;
+}
+
+}  // namespace
+
+struct TextureCache::Prefetch {
+    std::vector<std::string> keys;
+    std::vector<Image> images;
+    std::thread thread;
+};
+
+std::vector<std::string> TextureCache::newKeys(const std::vector<std::string>& paths) const {
+    std::vector<std::string> keys;
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        std::string key = keyFor(path);
+        if (textures_.count(key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+void TextureCache::cacheImages(const std::vector<std::string>& keys, std::vector<Image>& images) const {
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (!images[i].isValid()) continue;
+        if (!images[i].isValid() || textures_.count(keys[i])) continue;
         auto* texture = new Texture2D();
         if (!texture->initWithImage(std::move(images[i]))) {
             texture->release();
@@ -115,7 +139,35 @@ void TextureCache::addImages(const std::vector<std::string>& paths) {
     }
 }
 
+void TextureCache::addImages(const std::vector<std::string>& paths) {
+    takePrefetched();
+    const std::vector<std::string> keys = newKeys(paths);
+    if (keys.empty()) return;
+    std::vector<std::vector<uint8_t>> bytes = readAll(keys);
+    std::vector<Image> images = decodeAll(keys, bytes);
+    cacheImages(keys, images);
+}
+
+void TextureCache::prefetchImages(const std::vector<std::string>& paths) {
+    takePrefetched();
+    std::vector<std::string> keys = newKeys(paths);
+    if (keys.empty()) return;
+    auto prefetch = std::make_unique<Prefetch>();
+    prefetch->keys = std::move(keys);
+    Prefetch* p = prefetch.get();
+    prefetch->thread = std::thread([p, bytes = readAll(p->keys)]() mutable { p->images = decodeAll(p->keys, bytes); });
+    prefetch_ = std::move(prefetch);
+}
+
+void TextureCache::takePrefetched() const {
+    if (!prefetch_) return;
+    std::unique_ptr<Prefetch> prefetch = std::move(prefetch_);
+    prefetch->thread.join();
+    cacheImages(prefetch->keys, prefetch->images);
+}
+
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
+    takePrefetched();
     if (!texture) return;
     texture->retain();
     auto it = textures_.find(key);
@@ -129,12 +181,14 @@ void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    takePrefetched();
     auto it = textures_.find(key);
     if (it == textures_.end()) it = textures_.find(keyFor(key));
     return it == textures_.end() ? nullptr : it->second;
 }
 
 void TextureCache::removeTexture(Texture2D* texture) {
+    takePrefetched();
     if (!texture) return;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second == texture) {
@@ -147,6 +201,7 @@ void TextureCache::removeTexture(Texture2D* texture) {
 }
 
 void TextureCache::removeTextureForKey(const std::string& key) {
+    takePrefetched();
     auto it = textures_.find(key);
     if (it == textures_.end()) it = textures_.find(keyFor(key));
     if (it == textures_.end()) return;
@@ -155,6 +210,7 @@ void TextureCache::removeTextureForKey(const std::string& key) {
 }
 
 void TextureCache::removeUnusedTextures() {
+    takePrefetched();
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->getReferenceCount() == 1) {
             it->second->release();
@@ -166,6 +222,7 @@ void TextureCache::removeUnusedTextures() {
 }
 
 void TextureCache::removeAllTextures() {
+    takePrefetched();
     auto textures = std::move(textures_);
     textures_.clear();
     for (auto& entry : textures) entry.second->release();

@@ -3,6 +3,7 @@
 // The cache retains its textures; sprites and frames retain what they use.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,11 @@ public:
     // process may use. Files already cached are skipped; a missing or broken one is left
     // for addImage to report when it is asked for.
     void addImages(const std::vector<std::string>& paths);
+    // Starts decoding the PNGs on helper threads and returns at once; the next use of the
+    // cache takes them in (waiting for any still being decoded). For start-up, so decoding
+    // overlaps work that does not need it, like opening the window and GL. A missing or
+    // broken file is left for addImage to report when it is asked for.
+    void prefetchImages(const std::vector<std::string>& paths);
     // Registers a texture made elsewhere under key (retained); replaces an older one.
     void addTexture(Texture2D* texture, const std::string& key);
     // Looks up by key or by a name that resolves to a cached full path; null if absent.
@@ -33,14 +39,25 @@ public:
     // Drops the textures nothing else holds.
     void removeUnusedTextures();
     void removeAllTextures();
-    size_t getTextureCount() const { return textures_.size(); }
+    size_t getTextureCount() const {
+        takePrefetched();
+        return textures_.size();
+    }
 
 private:
     TextureCache() = default;
     ~TextureCache();
     std::string keyFor(const std::string& path) const;
+    // Files not cached yet, resolved, each once.
+    std::vector<std::string> newKeys(const std::vector<std::string>& paths) const;
+    // Waits for a prefetch and caches what it decoded.
+    void takePrefetched() const;
+    void cacheImages(const std::vector<std::string>& keys, std::vector<class Image>& images) const;
 
-    std::unordered_map<std::string, Texture2D*> textures_;
+    struct Prefetch;
+    // Both filled lazily by takePrefetched, from const lookups too.
+    mutable std::unique_ptr<Prefetch> prefetch_;
+    mutable std::unordered_map<std::string, Texture2D*> textures_;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #include "game/app/AppDelegate.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/View.h"
@@ -69,12 +70,17 @@ eng::Scene* AppDelegate::createFirstScene() {
     return Loading::createScene();
 }
 
+void AppDelegate::prefetchFirstScene() { Loading::prefetchSheets(!startScene_.empty()); }
+
 bool AppDelegate::applicationDidFinishLaunching() {
     PushService::getInstance()->init();
     eng::Director* director = eng::Director::getInstance();
     if (!director->getView()) director->setView(eng::View::create("My Game"));
     director->setDisplayStats(false);
     director->setAnimationInterval(0.016666668f);
+    // What making the first scene stores (defaults, shared data, the run's counters) reaches
+    // the disk in one durable write, not two fsyncs a key.
+    eng::UserDefault::Batch batch;
     // A null first scene is ignored by the director, which then draws nothing.
     director->runWithScene(createFirstScene());
     return true;

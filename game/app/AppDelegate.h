@@ -32,6 +32,9 @@ public:
 
     // The first scene the launch runs: the loading scene, or the start scene chosen.
     static eng::Scene* createFirstScene();
+    // Starts decoding the sprite sheets the first scene caches, so that the work overlaps
+    // opening the window and GL, which do not need them.
+    static void prefetchFirstScene();
 
     // Scenes a launch may start on instead of the loading scene (the desktop's --start NAME).
     struct StartScene {

@@ -29,14 +29,29 @@ const char* const kSheets[] = {"SpriteSheet1.plist",  "SpriteSheet2.plist",  "Sp
                                "SpriteSheet5.plist",  "SpriteSheet6.plist",  "SpriteSheet7.plist", "SpriteSheet8.plist",
                                "SpriteSheet12.plist", "SpriteSheet13.plist", "SpriteSheet16.plist"};
 
+std::vector<std::string> launchSheets(bool withoutScenes) {
+    std::vector<std::string> sheets(std::begin(kSheets), std::end(kSheets));
+    if (withoutScenes) sheets.push_back("SpriteSheet9.plist");  // Loading2's
+    return sheets;
+}
+
+std::vector<std::string> sheetPaths(LHScene* scene, const std::vector<std::string>& names) {
+    const std::string suffix = scene ? scene->getSpriteSuffix() : std::string("hd");
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(LHUtils::getImagePathWithFilename(name, "res/", suffix));
+    return paths;
+}
+
 }  // namespace
+
+void Loading::prefetchSheets(bool withoutScenes) {
+    eng::SpriteFrameCache::getInstance()->prefetchTextures(sheetPaths(nullptr, launchSheets(withoutScenes)));
+}
 
 void Loading::prepareWithoutScenes() {
     PlayerProgress::writeFirstRunDefaults();
     applyStoredVolumes();
-    std::vector<std::string> sheets(std::begin(kSheets), std::end(kSheets));
-    sheets.push_back("SpriteSheet9.plist");
-    cashSheets(nullptr, sheets);
+    cashSheets(nullptr, launchSheets(true));
     DataShared::getInstance()->load();
     SonoAudioEngine::getInstance()->preload();
 }
@@ -44,11 +59,8 @@ void Loading::prepareWithoutScenes() {
 void Loading::cashSheet(LHScene* scene, const std::string& name) { cashSheets(scene, {name}); }
 
 void Loading::cashSheets(LHScene* scene, const std::vector<std::string>& names) {
-    const std::string suffix = scene ? scene->getSpriteSuffix() : std::string("hd");
-    std::vector<std::string> paths;
-    for (const std::string& name : names) paths.push_back(LHUtils::getImagePathWithFilename(name, "res/", suffix));
     // The sheets are most of a launch: decoded together.
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(paths);
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(sheetPaths(scene, names));
 }
 
 void Loading::applyStoredVolumes() {
@@ -64,7 +76,7 @@ bool Loading::initWithContentOfFile(const std::string& path) {
     black_ = eng::LayerColor::create(eng::Color4B(0, 0, 0, 255), size.width, size.height);
     addChild(black_, 5);
     applyStoredVolumes();
-    cashSheets(this, std::vector<std::string>(std::begin(kSheets), std::end(kSheets)));
+    cashSheets(this, launchSheets(false));
     // Both first-run blocks, each under its own flag (the volumes go with the first).
     if (PlayerProgress::writeFirstRunDefaults()) applyStoredVolumes();
     winSize_ = size;

@@ -24,6 +24,9 @@ public:
     static void cashSheet(LHScene* scene, const std::string& name);
     // The same for many sheets, their images decoded in parallel.
     static void cashSheets(LHScene* scene, const std::vector<std::string>& names);
+    // Starts decoding the sheets the loading scene caches (or, withoutScenes, what
+    // prepareWithoutScenes caches) ahead, with the suffix used without a scene.
+    static void prefetchSheets(bool withoutScenes);
     // What both loading scenes prepare, at once, for a launch that skips them (--start): the
     // first-run defaults, every sheet they cache, the shared data and language, the sounds.
     static void prepareWithoutScenes();

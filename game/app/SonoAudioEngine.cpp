@@ -49,11 +49,12 @@ std::vector<std::string> SonoAudioEngine::preloadFiles() {
 
 void SonoAudioEngine::preload() {
     for (const char* file : kPreloadList) {
-        // Music streams from its file; effects are decoded into memory.
+        // Music streams from its file; effects are decoded into memory, off this thread so the
+        // first scene need not wait for them.
         if (endsWith(file, ".mp3")) {
             audio()->preloadMusic(file);
         } else {
-            audio()->preloadEffect(file);
+            audio()->preloadEffectInBackground(file);
         }
     }
 }

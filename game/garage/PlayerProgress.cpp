@@ -228,6 +228,8 @@ void writeFirstRunValue(const PlayerProgress::KeyInfo& row) {
 }  // namespace
 
 bool PlayerProgress::writeFirstRunDefaults() {
+    // One durable write for the lot (each key alone costs two fsyncs at the first launch).
+    eng::UserDefault::Batch batch;
     bool wroteFirst = false;
     for (int flag = 1; flag <= 2; ++flag) {
         if (plain()->getBoolForKey(kFlagKeys[flag], false)) continue;

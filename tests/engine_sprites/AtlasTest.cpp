@@ -133,6 +133,43 @@ TEST_F(AtlasTest, AddSpriteFramesWithFilesDoesWhatOneByOneDoes) {
     EXPECT_FALSE(frames->isSpriteFramesWithFileLoaded(kAtlasDir + "notexture.plist"));
     EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 2u);
     EXPECT_TRUE(frames->addSpriteFramesWithFiles({kAtlasDir + "sheet.plist"}));
+
+    // Textures prefetched first (quietly) change nothing of that either.
+    SpriteFrameCache::destroyInstance();
+    TextureCache::destroyInstance();
+    LogCapture prefetched;
+    SpriteFrameCache::getInstance()->prefetchTextures(lists);
+    EXPECT_TRUE(prefetched.lines.empty());
+    EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithFiles(lists));
+    EXPECT_EQ(prefetched.lines, oneByOne);
+    EXPECT_EQ(SpriteFrameCache::getInstance()->getSpriteFrameCount(), frameCount);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureCount(), 2u);
+}
+
+TEST_F(AtlasTest, PrefetchedImagesArriveOnFirstUse) {
+    TextureCache* cache = TextureCache::getInstance();
+    const std::vector<std::string> files = {kAtlasDir + "sheet.png", kAtlasDir + "plain.png", kAtlasDir + "truncated.png",
+                                            kAtlasDir + "missing.png"};
+    {
+        LogCapture logs;
+        cache->prefetchImages(files);
+        EXPECT_TRUE(logs.lines.empty()) << logs.lines.front();
+    }
+    // Any lookup waits for the helpers and sees what they decoded.
+    Texture2D* sheet = cache->getTextureForKey(kAtlasDir + "sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getPixelsWide(), 16);
+    EXPECT_EQ(cache->addImage(kAtlasDir + "sheet.png"), sheet);
+    EXPECT_EQ(cache->getTextureCount(), 2u);
+    LogCapture logs;
+    EXPECT_EQ(cache->addImage(kAtlasDir + "truncated.png"), nullptr);
+    EXPECT_EQ(logs.lines.size(), 1u);
+
+    // A prefetch still running when the cache goes is waited for and dropped.
+    cache->removeAllTextures();
+    cache->prefetchImages(files);
+    cache->prefetchImages({kAtlasDir + "plain.png"});  // a second one takes the first in
+    TextureCache::destroyInstance();
 }
 
 TEST(Texture2D, ContentSizeIsPixelsOverContentScale) {

@@ -1,7 +1,9 @@
 // PNG decoding into premultiplied RGBA8, and clean failure on broken input.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +34,73 @@ std::vector<uint8_t> encode(const std::vector<uint8_t>& pixels, int width, int h
 std::vector<uint8_t> pixelAt(const Image& image, int x, int y) {
     const uint8_t* p = image.getData().data() + (static_cast<size_t>(y) * image.getWidth() + x) * 4;
     return {p[0], p[1], p[2], p[3]};
+}
+
+
+// A PNG written by hand: 8-bit RGBA rows, each with the given filter type (0-4, or any
+// byte to test a bad one), so every unfilter path is reached, including on the first row.
+std::vector<uint8_t> chunk(const char* type, const std::vector<uint8_t>& body) {
+    std::vector<uint8_t> out = {uint8_t(body.size() >> 24), uint8_t(body.size() >> 16), uint8_t(body.size() >> 8),
+                                uint8_t(body.size())};
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    const uLong crc = crc32(crc32(0, reinterpret_cast<const Bytef*>(type), 4), body.data(), uInt(body.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(crc >> shift));
+    return out;
+}
+
+std::vector<uint8_t> filteredRows(const std::vector<uint8_t>& pixels, int width, int height,
+                                  const std::vector<uint8_t>& filters) {
+    const size_t stride = size_t(width) * 4;
+    std::vector<uint8_t> rows;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t type = filters[size_t(y) % filters.size()];
+        rows.push_back(type);
+        for (size_t i = 0; i < stride; ++i) {
+            const int x = pixels[y * stride + i];
+            const int a = i >= 4 ? pixels[y * stride + i - 4] : 0;
+            const int b = y > 0 ? pixels[(y - 1) * stride + i] : 0;
+            const int c = y > 0 && i >= 4 ? pixels[(y - 1) * stride + i - 4] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predicted[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            rows.push_back(uint8_t(x - (type < 5 ? predicted[type] : 0)));
+        }
+    }
+    return rows;
+}
+
+std::vector<uint8_t> handMadePng(int width, int height, const std::vector<uint8_t>& rows, size_t idatChunks = 1) {
+    std::vector<uint8_t> zipped(compressBound(uLong(rows.size())));
+    uLongf zippedSize = uLongf(zipped.size());
+    EXPECT_EQ(compress2(zipped.data(), &zippedSize, rows.data(), uLong(rows.size()), 9), Z_OK);
+    zipped.resize(zippedSize);
+    std::vector<uint8_t> png = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+    auto append = [&png](const std::vector<uint8_t>& bytes) { png.insert(png.end(), bytes.begin(), bytes.end()); };
+    append(chunk("IHDR", {uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
+                          uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height), 8, 6, 0,
+                          0, 0}));
+    append(chunk("tEXt", {'n', 'o', 't', 'e', 0, 'x'}));
+    const size_t piece = zipped.size() / idatChunks + 1;
+    for (size_t at = 0; at < zipped.size(); at += piece)
+        append(chunk("IDAT", std::vector<uint8_t>(zipped.begin() + at,
+                                                  zipped.begin() + std::min(zipped.size(), at + piece))));
+    append(chunk("IEND", {}));
+    return png;
+}
+
+// Pixels with every alpha kind (opaque, clear, partly clear).
+std::vector<uint8_t> testPixels(int width, int height) {
+    std::vector<uint8_t> pixels(size_t(width) * height * 4);
+    // Few distinct values, so Paeth's ties between its neighbours come up often.
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((((i * 2654435761u) >> 13) % 4) * 70 + i % 3);
+    for (size_t i = 3; i < pixels.size(); i += 16) pixels[i] = 255;
+    for (size_t i = 7; i < pixels.size(); i += 16) pixels[i] = 0;
+    return pixels;
+}
+
+std::vector<uint8_t> premultiplied(std::vector<uint8_t> pixels) {
+    Image::premultiplyAlpha(pixels.data(), pixels.size() / 4);
+    return pixels;
 }
 
 }  // namespace
@@ -111,6 +180,73 @@ TEST(Image, BrokenInputFailsWithOneLogLine) {
         EXPECT_FALSE(image.isValid());
         EXPECT_TRUE(image.getData().empty());
         EXPECT_EQ(logs.lines.size(), 1u);
+    }
+}
+
+TEST(Image, UndoesEveryRowFilter) {
+    const int width = 33, height = 9;
+    const std::vector<uint8_t> pixels = testPixels(width, height);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> filters;  // by row, repeated
+        size_t idatChunks;
+    };
+    const Case cases[] = {
+        {"none", {0}, 1},  {"sub", {1}, 1},         {"up", {2}, 1},
+        {"average", {3}, 1}, {"paeth", {4}, 1},     {"mixed", {4, 3, 1, 2}, 1},
+        {"mixed, the data split over IDAT chunks", {3, 4, 0, 2}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> png = handMadePng(width, height, filteredRows(pixels, width, height, c.filters), c.idatChunks);
+        Image image;
+        ASSERT_TRUE(image.initWithImageData(png.data(), png.size(), c.name));
+        EXPECT_EQ(image.getWidth(), width);
+        EXPECT_EQ(image.getHeight(), height);
+        EXPECT_EQ(image.getData(), premultiplied(pixels));
+    }
+}
+
+TEST(Image, DamagedRgbaDataFailsWithAReason) {
+    const int width = 6, height = 3;
+    const std::vector<uint8_t> rows = filteredRows(testPixels(width, height), width, height, {4, 1, 3});
+    const std::vector<uint8_t> good = handMadePng(width, height, rows);
+    const size_t idatBody = 8 + 25 + 18 + 8;  // signature, IHDR, tEXt, IDAT's length and type
+    std::vector<uint8_t> damagedStream = good;
+    damagedStream[idatBody + 4] ^= 0x5a;
+    std::vector<uint8_t> badChecksum = good;
+    badChecksum[good.size() - 12 - 4 - 1] ^= 0x01;  // the zlib stream's last byte: its Adler-32
+    std::vector<uint8_t> hugeChunk = good;
+    hugeChunk[idatBody - 8] = 0x7f;  // IDAT's length far past the end of the file
+    std::vector<uint8_t> badFilter = rows;
+    badFilter[size_t(width) * 4 + 1] = 9;  // the second row's filter type
+    std::vector<uint8_t> shortRows(rows.begin(), rows.end() - 1), longRows = rows;
+    longRows.push_back(0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut inside IDAT", std::vector<uint8_t>(good.begin(), good.begin() + idatBody + 10), "truncated"},
+        {"no IEND", std::vector<uint8_t>(good.begin(), good.end() - 12), "truncated"},
+        {"chunk past the end", hugeChunk, "truncated"},
+        {"damaged stream", damagedStream, "cannot decode"},
+        {"wrong checksum", badChecksum, "damaged"},
+        {"unknown filter", handMadePng(width, height, badFilter), "filter"},
+        {"too few rows", handMadePng(width, height, shortRows), "wrong size"},
+        {"too many rows", handMadePng(width, height, longRows), "wrong size"},
+        {"zero width", handMadePng(0, height, {}), "size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        std::string error;
+        EXPECT_FALSE(image.decode(c.bytes.data(), c.bytes.size(), c.name, error));
+        EXPECT_FALSE(image.isValid());
+        EXPECT_TRUE(image.getData().empty());
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find(c.name), std::string::npos) << error;
     }
 }
 

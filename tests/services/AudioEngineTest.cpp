@@ -41,6 +41,7 @@ protected:
         testsounds::writeFile(dir_ + "sounds/other.mp3", testsounds::wavTone(4.0f));
         testsounds::writeFile(dir_ + "sounds/broken.ogg", {'O', 'g', 'g', 'S', 1, 2, 3, 4, 5, 6, 7, 8});
         testsounds::writeFile(dir_ + "sounds/empty.ogg", {});
+        for (int i = 0; i < kQueued; ++i) testsounds::writeFile(queuedFile(i), testsounds::wavTone(2.0f));
     }
     // Every test needs the device: the dummy driver always gives one (tests/TestEnvironment.cpp).
     void SetUp() override {
@@ -61,6 +62,8 @@ protected:
         return false;
     }
 
+    static constexpr int kQueued = 8;
+    static std::string queuedFile(int i) { return dir_ + "sounds/queued" + std::to_string(i) + ".wav"; }
     static std::string dir_;
 };
 
@@ -202,6 +205,34 @@ TEST_F(AudioEngineTest, PreloadAndUncache) {
     EXPECT_NE(audio->playEffect("sounds/long.wav"), AudioEngine::kInvalidAudioId);
     audio->uncacheAll();
     EXPECT_EQ(audio->getPlayingCount(), 0u);
+}
+
+TEST_F(AudioEngineTest, EffectsPreloadedInTheBackgroundPlayAtOnce) {
+    AudioEngine* audio = AudioEngine::getInstance();
+    LogCapture logs;
+    for (int i = 0; i < kQueued; ++i) EXPECT_TRUE(audio->preloadEffectInBackground(queuedFile(i)));
+    EXPECT_TRUE(audio->preloadEffectInBackground(queuedFile(0)));  // asked twice, decoded once
+    EXPECT_TRUE(audio->preloadEffectInBackground("sounds/broken.ogg"));
+    EXPECT_FALSE(audio->preloadEffectInBackground("sounds/missing.ogg"));
+    // The last is still queued or on the helper: either way it plays now, as does the first.
+    const int last = audio->playEffect(queuedFile(kQueued - 1));
+    const int first = audio->playEffect(queuedFile(0));
+    ASSERT_NE(last, AudioEngine::kInvalidAudioId);
+    ASSERT_NE(first, AudioEngine::kInvalidAudioId);
+    EXPECT_TRUE(audio->isPlaying(last));
+    EXPECT_TRUE(audio->isPlaying(first));
+    // A file that does not decode fails when played, logged once.
+    EXPECT_EQ(audio->playEffect("sounds/broken.ogg"), AudioEngine::kInvalidAudioId);
+    EXPECT_EQ(audio->playEffect("sounds/broken.ogg"), AudioEngine::kInvalidAudioId);
+    EXPECT_EQ(logs.count("broken.ogg"), 1);
+    EXPECT_EQ(logs.count("missing.ogg"), 1);
+    // Uncaching or ending with work still queued drops it cleanly.
+    for (int i = 1; i < kQueued - 1; ++i) audio->preloadEffectInBackground(queuedFile(i));
+    audio->uncache(queuedFile(1));
+    EXPECT_NE(audio->playEffect(queuedFile(1)), AudioEngine::kInvalidAudioId);
+    audio->uncacheAll();
+    EXPECT_EQ(audio->getPlayingCount(), 0u);
+    for (int i = 0; i < kQueued; ++i) audio->preloadEffectInBackground(queuedFile(i));
 }
 
 TEST_F(AudioEngineTest, ManyEffectsAtOnceNeverBreakBookkeeping) {
