@@ -347,7 +347,7 @@ def build():
     for name, col, label in (("BUYC", GREEN, "$"), ("BUYC1", GOLD, "$"), ("Play", GREEN, ""),
                              ("MultiP", BLUE, ""), ("Shop", ORANGE, "$"),
                              ("buy1", GREEN, "$"), ("Buy2", GOLD, "▶"), ("Back", BLUE, "✓"),
-                             ("upgrade", ORANGE, "▲"), ("name", DARK, "")):
+                             ("upgrade", ORANGE, ""), ("name", DARK, "")):
         F(name, 7, 240 if name not in ("name",) else 400, 90, button(col, label))
     F("GarageBanner", 7, 750, 300, panel((20, 30, 60, 200), radius=30))
     # ---- sheet 8: game over, rewards, small popups --------------------------------------

@@ -86,7 +86,7 @@ def garage(out):
     ui.add(sprite("Buy2", "Buy2", at=(W * 0.7, H * 0.12), z=2))
     ui.add(sprite("Back", "Back", at=(W / 2, H * 0.12), z=3))
     ui.add(sprite("upgrade", "upgrade", at=(W / 2, H * 0.2), z=2))
-    ui.add(sprite("CoinAdd", "CoinAdd", at=(110, H - 60), z=2))
+    ui.add(sprite("CoinAdd", "CoinAdd", at=(130, H - 60), z=2))
     level.write_scene(out, "res/Garage.lhplist", [gw, ui])
 
 
