@@ -156,6 +156,16 @@ def stamp(text, col):
     return f
 
 
+def with_sign(base, sign, size=0.75):
+    """base with the picture sign centred on it, size a share of its height."""
+    def f(w, h):
+        img = base(w, h)
+        side = int(h * size)
+        img.alpha_composite(sign(side, side), ((w - side) // 2, (h - side) // 2))
+        return img
+    return f
+
+
 def veil(col, stripe):
     def f(w, h):
         c = Canvas(w, h)
@@ -337,9 +347,10 @@ def build():
         F(name, 7, w, h, d)
     for i in range(1, 15):
         F("PartCar_%d" % i, 7, 120, 120, part_icon(i))
-    for i in (1, 2, 3):
-        F("ShopB%d" % i, 7, 520, 170, panel(hsv(0.6 + i * 0.1, 0.6, 0.7), radius=24))
-        F("ShopB%dO" % i, 7, 520, 170, panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24))
+    # The shop's tabs (characters, upgrades, effects) show what their page sells.
+    for i, sign in ((1, avatar(1, False)), (2, ta.pickup("magnet")), (3, art.flame())):
+        F("ShopB%d" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.7), radius=24), sign))
+        F("ShopB%dO" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24), sign))
     for i in range(1, 5):
         F("CoinP%d" % i, 7, 150, 150, coin(GOLD, 1, True))
     # "Play" and "MultiP" carry the code's texts; the recordings button shows a camera.
@@ -380,7 +391,11 @@ def build():
     for name, w, h, col in (("PanelBig", 660, 980, (24, 34, 70, 240)), ("PanelMid", 620, 720, (24, 34, 70, 240)),
                             ("PanelSmall", 600, 480, (24, 34, 70, 240)), ("PanelScore", 560, 300, (42, 88, 206, 240))):
         F(name, 12, w, h, panel(col, radius=34, title_bar=BLUE if h > 400 else None))
-    for name, col, label, w in (("Exit", RED, "✕", 80), ("watchVideo", PURPLE, "▶", 300), ("CoinsC", GOLD, "$", 300),
+    # The continue offer's buttons carry the code's texts: the video one from its left edge,
+    # the price left of the middle (a coin at the right end).
+    F("watchVideo", 12, 340, 90, button(PURPLE))
+    F("CoinsC", 12, 300, 100, button(GOLD, icon=lambda c, w, h: art.coin_icon(c, w * 0.86, h / 2, h * 0.26)))
+    for name, col, label, w in (("Exit", RED, "✕", 80),
                                 ("NoButton", GREY, "✕", 240), ("lan", BLUE, "A", 260),
                                 ("cre", GREY, "i", 260), ("button", GREEN, "$", 280),
                                 ("Yes", GREEN, "★", 260), ("It1", GOLD, "", 480)):

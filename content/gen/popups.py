@@ -24,10 +24,11 @@ def game_over():
 
 
 def death_timer():
-    b = _banner("PanelSmall", 120)
-    return [b, sprite("watchVideo", "watchVideo", at=(0, 150), z=2),
-            sprite("CoinsC", "CoinsC", at=(0, 50), z=2),
-            sprite("NoButton", "NoButton", at=(0, -60), z=2)]
+    # A tall banner: the code's big title sits in its upper part, the three choices below it.
+    b = _banner("PanelMid", 60)
+    return [b, sprite("watchVideo", "watchVideo", at=(0, 70), z=2),
+            sprite("CoinsC", "CoinsC", at=(0, -50), z=2),
+            sprite("NoButton", "NoButton", at=(0, -180), z=2)]
 
 
 def _volume_banner(top):

@@ -1,4 +1,4 @@
-// SceneMatchWait: a waiting screen that starts a quick-match search with the saved loadout and
+// SceneMatchWait: an empty scene that starts a quick-match search with the saved loadout and
 // opens the race once the match begins (the way --start race goes into a race).
 #pragma once
 
@@ -16,6 +16,5 @@ public:
 
 private:
     SceneMatchWait() = default;
-    void showSearching();
     bool started_ = false;
 };
