@@ -86,7 +86,7 @@ def text_keys():
                                        "20.2 20.3 21.4 21.6 22.3 24.2 24.3 25.2 26.2 27.2").split()]
     k += ["NotECoi", "NeedCoin", "disMag", "disSh", "Top", "shareRec", "shareRec2", "coinsD", "rate",
           "Claim", "toGO", "DoubleValue", "tm", "select", "WatchAD", "SaveMe", "MainMenu", "cheersONOFF",
-          "Watch", "Invite", "Rate", "NoteY", "DoRate", "Yes", "No", "NotfiB"]
+          "Watch", "Invite", "Rate", "NoteY", "DoRate", "Yes", "No", "NotfiB", "Pause", "Settings", "Music", "Effects"]
     return k
 
 

@@ -156,6 +156,41 @@ def stamp(text, col):
     return f
 
 
+def with_sign(base, sign, size=0.75):
+    """base with the picture sign centred on it, size a share of its height."""
+    def f(w, h):
+        img = base(w, h)
+        side = int(h * size)
+        img.alpha_composite(sign(side, side), ((w - side) // 2, (h - side) // 2))
+        return img
+    return f
+
+
+def veil(col, stripe):
+    def f(w, h):
+        c = Canvas(w, h)
+        c.rect((0, 0, w, h), fill=col)
+        for k in range(-h, w, 24):
+            c.poly([(k, h), (k + 8, h), (k + 8 + h, 0), (k + h, 0)], fill=stripe)
+        return c.done()
+    return f
+
+
+def switch(state, col):
+    """A wide blue bar with the on/off state as a small button at its right end."""
+    def f(w, h):
+        from PIL import Image
+        from .draw import SS
+        c = Canvas(w, h)
+        c.rect((1, 3, w - 1, h - 1), fill=(10, 20, 50, 255), radius=h * 0.3)
+        c.rect((1, 1, w - 1, h - 4), fill=(42, 88, 206, 255), radius=h * 0.3)
+        kw, kh = int(h * 1.6), h - 12
+        knob = button(col, state)(kw, kh)
+        c.img.alpha_composite(knob.resize((kw * SS, kh * SS), Image.LANCZOS), ((w - kw - 6) * SS, 6 * SS))
+        return c.done()
+    return f
+
+
 def build():
     CATALOG.clear()
     # ---- sheet 1: loading, overlay, run HUD and tutorial --------------------------------
@@ -177,23 +212,26 @@ def build():
     F("shine", 1, 220, 220, glow())
     F("Car-1", 1, 4, 4, transparent())
     F("Pause", 1, 90, 90, icon("pause", WHITE, BLUE))
-    F("new-gui-export_0010_Layer-25", 1, 240, 76, button(WHITE, "", lambda c, w, h: art.coin_icon(c, h * 0.55, h / 2, h * 0.36)))
+    # The run's coin counter: the count sits at a third of the width, so the coin is at the right end.
+    F("new-gui-export_0010_Layer-25", 1, 240, 76, button(WHITE, "", lambda c, w, h: art.coin_icon(c, w - h * 0.55, h / 2, h * 0.36)))
     F("R-export", 1, 280, 110, text_badge("R", (200, 40, 40, 255)))
     F("imd-p-1", 1, 60, 60, icon("dot", (255, 50, 50, 255), DARK))
     F("imd-p-2", 1, 60, 60, icon("dot", (60, 90, 255, 255), DARK))
     F("imd-p-3", 1, 60, 60, icon("dot", WHITE, DARK))
     F("imd-p-4", 1, 300, 90, panel((25, 30, 60, 235), radius=20))
     F("imd-p-5", 1, 240, 22, bar((255, 70, 60, 255)))
-    F("new-gui-export-4_0002_Layer-74-copy-2", 1, 300, 22, bar(GREEN))
-    F("new-gui-export_0007_Layer-28", 1, 52, 52, icon("tick", WHITE, GREEN))
-    F("HandTut", 1, 96, 120, icon("arrow", WHITE, None))
+    F("new-gui-export-4_0002_Layer-74-copy-2", 1, 280, 10, bar(GREEN))
+    F("new-gui-export_0007_Layer-28", 1, 44, 44, icon("tick", WHITE, GREEN))
+    F("HandTut", 1, 70, 70, icon("arrow", WHITE, None))
     F("SkipTuto", 1, 170, 70, button(ORANGE, "SKIP"))
     F("new-gui-export-5_0002_Layer-19", 1, 170, 70, button(BLUE, "↺"))
     F("TutuorialButton", 1, 280, 96, button(GREEN, "OK"))
     F("new-gui-export-5_0000_Layer-56", 1, 70, 70, icon("cross", WHITE, RED))
-    F("MissionPanel", 1, 620, 330, panel((20, 30, 60, 225), radius=26, title_bar=BLUE))
-    F("MissionRow", 1, 580, 86, panel((255, 255, 255, 40), border=(255, 255, 255, 120), radius=14))
-    F("MissionTickBox", 1, 52, 52, icon("dot", (255, 255, 255, 90), DARK))
+    # The mission panel slides to the top left: it must stay clear of the coin counter, the
+    # score under the pause button and the tutorial's skip buttons (the hand hint beside it).
+    F("MissionPanel", 1, 420, 180, panel((20, 30, 60, 225), radius=22, title_bar=BLUE))
+    F("MissionRow", 1, 390, 52, panel((255, 255, 255, 40), border=(255, 255, 255, 120), radius=12))
+    F("MissionTickBox", 1, 44, 44, icon("dot", (255, 255, 255, 90), DARK))
     F("TextureBW", 1, 64, 64, solid((0, 0, 0, 120)))
     # ---- sheets 2-4: cars ---------------------------------------------------------------
     for name, sheet, w, h, d in cars.frames():
@@ -277,21 +315,22 @@ def build():
          ("new-gui-export-6_0001_Layer-71-copy", 240, 90, button(BLUE, "")),
          ("new-gui-export-5_0001_Layer-62-copy-2", 300, 60, panel((0, 0, 0, 150), radius=18)),
          ("new-gui-export-6_0016_Layer-62-copy-2", 300, 60, panel((42, 88, 206, 220), radius=18)),
-         ("GUI-export-2_0012_Layer-157", 90, 90, icon("gear", WHITE, GREY)),
+         ("GUI-export-2_0012_Layer-157", 90, 90, icon("gift", GOLD, GREY)),
          ("CoinsShopB", 200, 76, button(GOLD, "", lambda c, w, h: art.coin_icon(c, h * 0.55, h / 2, h * 0.3))),
          ("goldLock", 80, 80, icon("lock", GOLD)),
          ("goldBl", 220, 220, panel((250, 196, 40, 110), border=GOLD, radius=22)),
          ("new-gui-export-6_0007_Layer-49", 220, 220, panel((20, 30, 60, 200), radius=22)),
          ("new-gui-export-6_0000_Layer-58", 220, 220, panel((42, 88, 206, 200), radius=22)),
          ("new-gui-export_0019_Layer-14", 120, 60, panel((0, 0, 0, 160), radius=14)),
-         ("new-gui-export_0000_Layer-82", 80, 80, icon("arrow", WHITE, BLUE)),
-         ("new-gui-export_0001_Layer-81", 80, 80, icon("arrow", WHITE, BLUE)),
-         ("upgrade-ui12", 300, 34, bar(GREEN, back=(20, 20, 30, 255))),
-         ("CarSkinN", 120, 50, text_badge("NEW", RED)),
-         ("GUI-export_0034_Layer-42", 90, 90, icon("video", WHITE, PURPLE)),
-         ("new-gui-export-6_0002_Layer-70", 240, 90, button(ORANGE, "")),
-         ("CoinAdd", 80, 80, icon("plus", WHITE, GREEN)),
-         ("Tajoob", 200, 200, stamp("!", RED)),
+         ("new-gui-export_0000_Layer-82", 110, 44, panel(BLUE, radius=14)),
+         ("new-gui-export_0001_Layer-81", 70, 70, icon("lock", WHITE, GREY)),
+         ("upgrade-ui12", 130, 40, button(GREEN)),
+         ("CarSkinN", 150, 46, panel((255, 236, 200, 240), border=(182, 67, 4, 255), radius=14)),
+         ("GUI-export_0034_Layer-42", 90, 90, icon("gear", WHITE, PURPLE)),
+         ("new-gui-export-6_0002_Layer-70", 90, 90, icon("star", WHITE, ORANGE)),
+         # The balance is written across the middle in black: a light pill, the plus at its right end.
+         ("CoinAdd", 240, 76, button((250, 244, 226, 255), icon=art.glyph(icon("plus", WHITE, GREEN), 0.6, 0.9))),
+         ("Tajoob", 56, 56, icon("info", WHITE, RED, label="!")),
          ("new-gui-export_0003_Layer-31-copy", 300, 30, bar((250, 90, 60, 255), back=(20, 20, 30, 255))),
          ("new-gui-export_0002_Layer-31-copy-2", 300, 30, bar((250, 200, 40, 255), back=(20, 20, 30, 255))),
          ("new-gui-export_0004_Layer-31", 300, 30, bar((20, 20, 30, 255))),
@@ -308,21 +347,24 @@ def build():
         F(name, 7, w, h, d)
     for i in range(1, 15):
         F("PartCar_%d" % i, 7, 120, 120, part_icon(i))
-    for i in (1, 2, 3):
-        F("ShopB%d" % i, 7, 520, 170, panel(hsv(0.6 + i * 0.1, 0.6, 0.7), radius=24))
-        F("ShopB%dO" % i, 7, 520, 170, panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24))
+    # The shop's tabs (characters, upgrades, effects) show what their page sells.
+    for i, sign in ((1, avatar(1, False)), (2, ta.pickup("magnet")), (3, art.flame())):
+        F("ShopB%d" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.7), radius=24), sign))
+        F("ShopB%dO" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24), sign))
     for i in range(1, 5):
         F("CoinP%d" % i, 7, 150, 150, coin(GOLD, 1, True))
-    for name, col, label in (("BUYC", GREEN, "$"), ("BUYC1", GOLD, "$"), ("Play", GREEN, "▶"),
-                             ("MultiP", BLUE, "VS"), ("EvPlay", PURPLE, "★"), ("Shop", ORANGE, "$"),
+    # "Play" and "MultiP" carry the code's texts; the recordings button shows a camera.
+    F("EvPlay", 7, 240, 90, button(PURPLE, icon=art.glyph(icon("video", WHITE), 0.8)))
+    for name, col, label in (("BUYC", GREEN, "$"), ("BUYC1", GOLD, "$"), ("Play", GREEN, ""),
+                             ("MultiP", BLUE, ""), ("Shop", ORANGE, "$"),
                              ("buy1", GREEN, "$"), ("Buy2", GOLD, "▶"), ("Back", BLUE, "✓"),
-                             ("upgrade", ORANGE, "▲"), ("name", DARK, "")):
+                             ("upgrade", ORANGE, ""), ("name", DARK, "")):
         F(name, 7, 240 if name not in ("name",) else 400, 90, button(col, label))
     F("GarageBanner", 7, 750, 300, panel((20, 30, 60, 200), radius=30))
     # ---- sheet 8: game over, rewards, small popups --------------------------------------
     F("HighScoreStanp", 8, 200, 200, stamp("BEST", RED))
     F("new-gui-export-6_0001_Layer-72", 8, 250, 90, button(PURPLE, "", art.glyph(icon("star"), 0.7)))
-    F("new-gui-export-2_0001_Layer-23", 8, 300, 100, button(GREEN, "x2"))
+    F("new-gui-export-2_0001_Layer-23", 8, 300, 100, button(GREEN, icon=lambda c, w, h: art.coin_icon(c, h * 0.5, h / 2, h * 0.28)))
     F("dotEP", 8, 24, 24, icon("dot", WHITE))
     F("new-gui-export-4_0023_Layer-28", 8, 420, 60, bar((20, 20, 30, 255)))
     F("new-gui-export_0019_Layer-31-copy-7", 8, 400, 40, bar(GOLD))
@@ -331,31 +373,41 @@ def build():
         F("Box-%d" % i, 8, 150, 150, gift_box(i, 0.0 if i < 8 else (i - 7) / 6.0))
     for i in (1, 2, 3, 4, 5, 8, 9, 10):
         F("luck-%d" % i, 8, 150, 150, gift_box(20 + i, 0.0 if i < 4 else (i - 3) / 7.0))
-    F("new-gui-export-6_0011_Layer-46", 8, 240, 90, button(ORANGE, "OK"))
+    F("new-gui-export-6_0011_Layer-46", 8, 240, 90, button(ORANGE))  # the code writes "Invite" on it
     for i in range(1, 6):
         F("counterN%d" % i, 8, 120, 120, digit_badge(str(6 - i), [GREEN, GOLD, ORANGE, RED, RED][i - 1]))
     F("GUI-export_0012_Layer-43-copy-3", 8, 400, 28, bar((20, 20, 30, 255)))
     F("GUI-export_0010_Layer-60", 8, 400, 28, bar(GREEN))
     F("GUI-export_0011_Layer-45-copy", 8, 52, 52, icon("dot", BLUE, WHITE))
     for code in LANGS:
-        F("lb-%s" % code, 8, 160, 70, button(BLUE, code))
-    F("cheersof-on", 8, 120, 60, button(GREEN, "ON"))
-    F("cheersof-off", 8, 120, 60, button(GREY, "OFF"))
+        F("lb-%s" % code, 8, 260, 80, button(BLUE, code))  # in place of "lan"
+    # The praise-words switch: the code's label runs over the left part, the state shows at the
+    # right end.
+    F("cheersof-on", 8, 440, 80, switch("ON", GREEN))
+    F("cheersof-off", 8, 440, 80, switch("OFF", GREY))
     # ---- sheet 9: second loading scene ----------------------------------------------------
     F("LoadingBar", 9, 420, 30, bar(ORANGE, back=(20, 20, 30, 255)))
     # ---- sheet 12: popup panels and popup buttons ---------------------------------------
     for name, w, h, col in (("PanelBig", 660, 980, (24, 34, 70, 240)), ("PanelMid", 620, 720, (24, 34, 70, 240)),
                             ("PanelSmall", 600, 480, (24, 34, 70, 240)), ("PanelScore", 560, 300, (42, 88, 206, 240))):
         F(name, 12, w, h, panel(col, radius=34, title_bar=BLUE if h > 400 else None))
-    for name, col, label, w in (("Exit", RED, "✕", 80), ("watchVideo", PURPLE, "▶", 300), ("CoinsC", GOLD, "$", 300),
-                                ("NoButton", GREY, "✕", 240), ("mai", BLUE, "⌂", 260), ("lan", BLUE, "A", 260),
-                                ("cre", GREY, "i", 260), ("on-off-cheers", GREEN, "!", 120), ("button", GREEN, "$", 280),
+    # The continue offer's buttons carry the code's texts: the video one from its left edge,
+    # the price left of the middle (a coin at the right end).
+    F("watchVideo", 12, 340, 90, button(PURPLE))
+    F("CoinsC", 12, 300, 100, button(GOLD, icon=lambda c, w, h: art.coin_icon(c, w * 0.86, h / 2, h * 0.26)))
+    for name, col, label, w in (("Exit", RED, "✕", 80),
+                                ("NoButton", GREY, "✕", 240), ("lan", BLUE, "A", 260),
+                                ("cre", GREY, "i", 260), ("button", GREEN, "$", 280),
                                 ("Yes", GREEN, "★", 260), ("It1", GOLD, "", 480)):
         F(name, 12, w, 80 if w < 400 else 140, button(col, label))
+    # The pause popup's garage button: the code's label starts a fifth in, the house before it.
+    F("mai", 12, 260, 80, button(BLUE, icon=art.glyph(icon("home", WHITE), 0.7, 0.12)))
+    F("on-off-cheers", 12, 440, 80, switch("ON", GREEN))
     # The game over's garage, restart and shop buttons carry their sign in the art (the code
     # labels the others).
     signs = {5: "⌂", 6: "↻", 9: "$"}
-    for i in (1, 2, 3, 4, 5, 6, 9, 10):
+    F("it1", 12, 250, 90, button((250, 220, 120, 255), icon=art.glyph(icon("gift", WHITE, RED), 0.75, 0.2)))
+    for i in (2, 3, 4, 5, 6, 9, 10):
         F("it%d" % i, 12, 250, 90, button([GREEN, BLUE, ORANGE, PURPLE, GOLD, RED, BLUE, GREEN][i % 8], signs.get(i, "")))
     for i in range(1, 6):
         F("Banner-%d" % i, 12, 120, 120, icon(["home", "share", "star", "gift", "video"][i - 1], WHITE, BLUE))
@@ -374,6 +426,8 @@ def build():
     F("MPBG2", 16, 750, 1334, backdrop((30, 60, 140), (10, 15, 40), (255, 255, 255, 18)))
     F("MPBG", 16, 750, 1334, backdrop((140, 40, 40), (30, 10, 20), (255, 255, 255, 18)))
     F("GarageBG", 9, 750, 1334, backdrop((40, 50, 80), (15, 18, 30), (255, 255, 255, 10)))
+    # The garage's car list lies over the driving display car: a thin veil, scaled up by the scene.
+    F("GarageListBG", 9, 150, 267, veil((15, 18, 40, 70), (255, 255, 255, 12)))
     # ---- sheets 10, 14, 15: scenery named only by level sprites ---------------------------
     for i in range(1, 7):
         F("house-%d" % i, 10, 200 + 20 * (i % 3), 180 + 30 * (i % 2), ta.house(i))

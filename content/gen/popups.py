@@ -24,21 +24,32 @@ def game_over():
 
 
 def death_timer():
-    b = _banner("PanelSmall", 120)
-    return [b, sprite("watchVideo", "watchVideo", at=(0, 150), z=2),
-            sprite("CoinsC", "CoinsC", at=(0, 50), z=2),
-            sprite("NoButton", "NoButton", at=(0, -60), z=2)]
+    # A tall banner: the code's big title sits in its upper part, the three choices below it.
+    b = _banner("PanelMid", 60)
+    return [b, sprite("watchVideo", "watchVideo", at=(0, 70), z=2),
+            sprite("CoinsC", "CoinsC", at=(0, -50), z=2),
+            sprite("NoButton", "NoButton", at=(0, -180), z=2)]
+
+
+def _volume_banner(top):
+    """The banner of the pause and settings popups: a title in the title bar, then the music
+    and effects sliders from `top` (a share of the height) down, each under its caption (the
+    code writes the texts), and the close button."""
+    b = _banner("PanelMid")
+    bw, bh = _size("PanelMid")
+    b.add(node("Title", at=(bw / 2 - 30, bh - 58), size=(420, 70)))
+    for k, name in enumerate(("Music", "Audio")):
+        y = bh * (top - 0.16 * k)
+        b.add(node(name + "Title", at=(bw / 2, y + bh * 0.075), size=(400, 44)))
+        b.add(sprite(name + "Box", "SliderBox", at=(bw / 2, y)))
+        b.add(node(name, at=(bw / 2, y), size=(400, 50)))
+    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
+    return b, bh
 
 
 def pause():
-    b = _banner("PanelMid")
-    bw, bh = _size("PanelMid")
-    b.add(sprite("AudioBox", "SliderBox", at=(bw / 2, bh * 0.62)))
-    b.add(node("Audio", at=(bw / 2, bh * 0.62), size=(400, 50)))
-    b.add(sprite("MusicBox", "SliderBox", at=(bw / 2, bh * 0.45)))
-    b.add(node("Music", at=(bw / 2, bh * 0.45), size=(400, 50)))
-    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
-    return [b, sprite("mai", "mai", at=(0, -bh * 0.25), z=2)]
+    b, bh = _volume_banner(0.64)
+    return [b, sprite("mai", "mai", at=(0, -bh * 0.22), z=2)]
 
 
 def shop():
@@ -62,22 +73,19 @@ def coins_shop():
 
 
 def settings():
-    b = _banner("PanelMid", 80)
-    bw, bh = _size("PanelMid")
-    b.add(sprite("AudioBox", "SliderBox", at=(bw / 2, bh * 0.66)))
-    b.add(node("Audio", at=(bw / 2, bh * 0.66), size=(400, 50)))
-    b.add(sprite("MusicBox", "SliderBox", at=(bw / 2, bh * 0.5)))
-    b.add(node("Music", at=(bw / 2, bh * 0.5), size=(400, 50)))
-    b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
-    return [b, sprite("lan", "lan", at=(-150, -180), z=2), sprite("cre", "cre", at=(150, -180), z=2),
-            sprite("on-off-cheers", "on-off-cheers", at=(180, -60), z=2),
-            node("res", at=(-60, -60), size=(300, 60), z=2)]
+    # The buttons sit below the banner's middle (the banner slides to the asset's origin); the
+    # praise-words switch is a wide bar whose label grows to fill "res", the bar's left part.
+    b, _bh = _volume_banner(0.7)
+    return [b, sprite("lan", "lan", at=(-150, -220), z=2), sprite("cre", "cre", at=(150, -220), z=2),
+            sprite("on-off-cheers", "on-off-cheers", at=(0, -90), z=2),
+            node("res", at=(-60, -90), size=(300, 60), z=2)]
 
 
 def message_free():
     b = _banner("PanelSmall")
     bw, bh = _size("PanelSmall")
-    b.add(node("UntitledNode", at=(bw / 2, bh * 0.72), size=(500, 120)))
+    # The title sits in the panel's title bar, above the mission text the code centres lower.
+    b.add(node("UntitledNode", at=(bw / 2, bh * 0.87), size=(500, 120)))
     b.add(sprite("button", "button", at=(bw / 2, bh * 0.3)))
     b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
     return [b]

@@ -47,11 +47,12 @@ def scene_game(out):
     camera(gw)
     panel = ui.add(sprite("tNote2", "MissionPanel", at=(W / 2, H / 1.6), z=20))
     pw, ph = level.FRAME_SIZES["MissionPanel"][1:]
-    panel.add(node("Title", at=(pw / 2, ph - 40), size=(560, 60)))
-    for k, y in ((1, 205), (2, 95)):
+    # The title in the panel's title bar, each mission a row with its bar along the bottom.
+    panel.add(node("Title", at=(pw / 2, ph - 30), size=(340, 30)))
+    for k, y in ((1, 104), (2, 46)):
         panel.add(sprite("Misson%d" % k, "MissionRow", at=(pw / 2, y), alpha=0))
-        panel.add(node("Miss%dLoading" % k, at=(pw / 2 - 20, y - 30), size=(300, 22)))
-        panel.add(sprite("Miss%dTick" % k, "MissionTickBox", at=(pw - 52, y)))
+        panel.add(node("Miss%dLoading" % k, at=(pw / 2 - 20, y - 19), size=(280, 10)))
+        panel.add(sprite("Miss%dTick" % k, "MissionTickBox", at=(pw - 40, y)))
     ui.add(sprite("TextureBW", "TextureBW", at=(W / 2, H / 2)))
     level.write_scene(out, "res/SceneGame.lhplist", [gw, ui])
 
@@ -60,12 +61,13 @@ def scene_car(out):
     level.begin("res/SceneCar.lhplist")
     gw, ui = roots()
     camera(gw)
-    gw.add(sprite("BG", "GarageBG", at=(W / 2, H / 2), z=-5))
+    gw.add(sprite("BG", "GarageListBG", at=(W / 2, H / 2), z=-5, scale=(5, 5)))
     banner = ui.add(sprite("Banner", "GarageBanner", at=(W / 2, 150), z=10))
     bw, bh = level.FRAME_SIZES["GarageBanner"][1:]
-    for name, x, y in (("Play", bw / 2, bh * 0.62), ("BUYC", bw / 2, bh * 0.62),
+    # One row of three over the wide multiplayer bar.
+    for name, x, y in (("Play", bw / 2, bh * 0.7), ("BUYC", bw / 2, bh * 0.7),
                        ("MultiP", bw / 2, bh * 0.25), ("BUYC1", bw / 2, bh * 0.25),
-                       ("EvPlay", 130, bh * 0.45), ("Shop", bw - 130, bh * 0.45)):
+                       ("EvPlay", 130, bh * 0.7), ("Shop", bw - 130, bh * 0.7)):
         banner.add(sprite(name, name, at=(x, y)))
     level.write_scene(out, "res/SceneCar.lhplist", [gw, ui])
 
@@ -84,7 +86,7 @@ def garage(out):
     ui.add(sprite("Buy2", "Buy2", at=(W * 0.7, H * 0.12), z=2))
     ui.add(sprite("Back", "Back", at=(W / 2, H * 0.12), z=3))
     ui.add(sprite("upgrade", "upgrade", at=(W / 2, H * 0.2), z=2))
-    ui.add(sprite("CoinAdd", "CoinAdd", at=(60, H - 60), z=2))
+    ui.add(sprite("CoinAdd", "CoinAdd", at=(130, H - 60), z=2))
     level.write_scene(out, "res/Garage.lhplist", [gw, ui])
 
 

@@ -129,16 +129,18 @@ def logo(out):
 
 
 def tutorial(out):
-    regions = [("phone", 300, 500, _phone), ("hand", 90, 120, _hand), ("tap", 80, 80, _ring(WHITE)),
+    # Shown at the screen centre under the mission panel's text and above the page's caption
+    # (a tenth of the screen lower): the phone stays short and hangs a little below the root.
+    regions = [("phone", 240, 380, _phone), ("hand", 72, 96, _hand), ("tap", 64, 64, _ring(WHITE)),
                ("car", 44, 84, cars._car_drawer(1, 1)), ("flame", 40, 40, art.flame())]
-    bones = [{"name": "root"}, {"name": "phone", "parent": "root"},
+    bones = [{"name": "root"}, {"name": "phone", "parent": "root", "y": -60},
              {"name": "car", "parent": "phone", "y": -60},
              {"name": "flameL", "parent": "car", "x": -8, "y": -48},
              {"name": "flameR", "parent": "car", "x": 8, "y": -48},
-             {"name": "hand1", "parent": "phone", "x": -80, "y": -150},
-             {"name": "hand2", "parent": "phone", "x": 80, "y": -150},
-             {"name": "tap1", "parent": "hand1", "x": -10, "y": 50},
-             {"name": "tap2", "parent": "hand2", "x": -10, "y": 50}]
+             {"name": "hand1", "parent": "phone", "x": -60, "y": -110},
+             {"name": "hand2", "parent": "phone", "x": 60, "y": -110},
+             {"name": "tap1", "parent": "hand1", "x": -8, "y": 40},
+             {"name": "tap2", "parent": "hand2", "x": -8, "y": 40}]
     slots = [{"name": "phone", "bone": "phone", "attachment": "phone"},
              {"name": "flameL", "bone": "flameL", "attachment": "flame", "color": "FFFFFF00"},
              {"name": "flameR", "bone": "flameR", "attachment": "flame", "color": "FFFFFF00"},
@@ -150,17 +152,17 @@ def tutorial(out):
     atts = {"phone": {"phone": {}}, "flameL": {"flame": {}}, "flameR": {"flame": {}}, "car": {"car": {}},
             "tap1": {"tap": {}}, "tap2": {"tap": {}}, "hand1": {"hand": {}}, "hand2": {"hand": {}}}
     on, off = "FFFFFFFF", "FFFFFF00"
-    lr = {"bones": {"hand1": {"translate": _keys("translate", [(0, 0, 0), (1.0, 0, 0), (1.2, 160, 0), (2.2, 160, 0), (2.4, 0, 0)])},
+    lr = {"bones": {"hand1": {"translate": _keys("translate", [(0, 0, 0), (1.0, 0, 0), (1.2, 120, 0), (2.2, 120, 0), (2.4, 0, 0)])},
                     "car": {"rotate": _keys("rotate", [(0, 0), (0.3, 35), (1.0, 35), (1.5, -35), (2.2, -35), (2.4, 0)])}},
           "slots": {"tap1": {"color": _keys("color", [(0, off), (0.2, on), (0.8, off), (1.3, on), (1.9, off)])}}}
-    nitro = {"bones": {"car": {"translate": _keys("translate", [(0, 0, 0), (1.0, 0, 160), (1.6, 0, 160), (2.0, 0, 0)])}},
+    nitro = {"bones": {"car": {"translate": _keys("translate", [(0, 0, 0), (1.0, 0, 110), (1.6, 0, 110), (2.0, 0, 0)])}},
              "slots": {"hand2": {"color": _keys("color", [(0, on)])},
                        "tap1": {"color": _keys("color", [(0, off), (0.2, on), (1.2, off)])},
                        "tap2": {"color": _keys("color", [(0, off), (0.2, on), (1.2, off)])},
                        "flameL": {"color": _keys("color", [(0, off), (0.2, on), (1.0, on), (1.2, off)])},
                        "flameR": {"color": _keys("color", [(0, off), (0.2, on), (1.0, on), (1.2, off)])}}}
-    reverse = {"bones": {"hand1": {"translate": _keys("translate", [(0, 80, 300)])},
-                         "car": {"translate": _keys("translate", [(0, 0, 120), (1.4, 0, -40), (2.0, 0, 120)])}},
+    reverse = {"bones": {"hand1": {"translate": _keys("translate", [(0, 60, 200)])},
+                         "car": {"translate": _keys("translate", [(0, 0, 90), (1.4, 0, -30), (2.0, 0, 90)])}},
                "slots": {"tap1": {"color": _keys("color", [(0, off), (0.2, on), (1.4, off)])}}}
     skel = {"bones": bones, "slots": slots, "attachments": atts,
             "animations": {"LR2": lr, "nitro": nitro, "nitro2": reverse}}

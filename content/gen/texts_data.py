@@ -75,6 +75,10 @@ tm|Lucky box!|¡Caja de la suerte!|Scatola fortunata!|Glücksbox!|Счастли
 select|Select|Elegir|Scegli|Auswählen|Выбрать|Choisir|Escolher|选择|選択|선택|選擇|اختر|Seç|Chagua
 WatchAD|Watch a video|Ver un vídeo|Guarda un video|Video ansehen|Смотреть видео|Regarder une vidéo|Assistir a um vídeo|观看视频|動画を見る|동영상 보기|觀看影片|شاهد فيديو|Video izle|Tazama video
 SaveMe|Continue?|¿Continuar?|Continuare?|Weiterfahren?|Продолжить?|Continuer ?|Continuar?|继续吗？|続けますか？|계속할까요?|繼續嗎？|هل تتابع؟|Devam mı?|Kuendelea?
+Settings|Settings|Ajustes|Impostazioni|Einstellungen|Настройки|Paramètres|Configurações|设置|設定|설정|設定|الإعدادات|Ayarlar|Mipangilio
+Pause|Pause|Pausa|Pausa|Pause|Пауза|Pause|Pausa|暂停|一時停止|일시 정지|暫停|إيقاف مؤقت|Duraklatıldı|Imesimamishwa
+Music|Music|Música|Musica|Musik|Музыка|Musique|Música|音乐|音楽|음악|音樂|الموسيقى|Müzik|Muziki
+Effects|Sound effects|Efectos de sonido|Effetti sonori|Soundeffekte|Звуковые эффекты|Effets sonores|Efeitos sonoros|音效|効果音|효과음|音效|المؤثرات الصوتية|Ses efektleri|Sauti za athari
 MainMenu|Main menu|Menú principal|Menu principale|Hauptmenü|Главное меню|Menu principal|Menu principal|主菜单|メインメニュー|메인 메뉴|主選單|القائمة الرئيسية|Ana menü|Menyu kuu
 cheersONOFF|Praise words|Frases de ánimo|Frasi di lode|Lobsprüche|Похвала|Encouragements|Elogios|鼓励语|ほめ言葉|칭찬 문구|鼓勵語|عبارات التشجيع|Övgü sözleri|Maneno ya sifa
 Watch|Watch|Ver|Guarda|Ansehen|Смотреть|Regarder|Assistir|观看|見る|보기|觀看|شاهد|İzle|Tazama

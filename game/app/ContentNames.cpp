@@ -308,6 +308,7 @@ std::vector<std::string> ContentNames::textKeys() {
     append(k, {"NotECoi", "NeedCoin", "disMag", "disSh"});
     append(k, {"Top", "shareRec", "shareRec2", "coinsD", "rate", "Claim", "toGO", "DoubleValue", "tm", "select"});
     append(k, {"WatchAD", "SaveMe", "MainMenu", "cheersONOFF", "Watch", "Invite", "Rate", "NoteY", "DoRate"});
+    append(k, {"Pause", "Settings", "Music", "Effects"});  // popup titles and slider captions
     append(k, {"Yes", "No", "NotfiB"});
     return k;
 }

@@ -80,8 +80,9 @@ std::string format(const char* pattern, int a, int b) {
     return out;
 }
 
+// A probe: asking for a skin past a car's last one is expected, so the quiet lookup.
 bool frameExists(const std::string& frame) {
-    return eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame) != nullptr;
+    return eng::SpriteFrameCache::getInstance()->findSpriteFrame(frame) != nullptr;
 }
 
 eng::Sprite* frameSprite(const std::string& frame) {

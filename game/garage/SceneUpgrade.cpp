@@ -61,7 +61,8 @@ std::string format(const char* pattern, int a, int b) {
     return out;
 }
 
-bool frameExists(const std::string& frame) { return eng::SpriteFrameCache::getInstance()->getSpriteFrameByName(frame) != nullptr; }
+// A probe: asking for a skin past a car's last one is expected, so the quiet lookup.
+bool frameExists(const std::string& frame) { return eng::SpriteFrameCache::getInstance()->findSpriteFrame(frame) != nullptr; }
 
 eng::Sprite* frameSprite(const std::string& frame) {
     eng::Sprite* sprite = frameExists(frame) ? eng::Sprite::createWithSpriteFrameName(frame) : nullptr;

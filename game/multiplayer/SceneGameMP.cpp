@@ -38,6 +38,7 @@
 #include "game/levels/physics/LHPhysicsProtocol.h"
 #include "game/multiplayer/GCBridge.h"
 #include "game/multiplayer/ObjectTerrainMP.h"
+#include "game/popups/GamePause.h"
 #include "game/run/CameraObject.h"
 #include "game/run/CarObject.h"
 #include "game/run/GameNodeClasses.h"
@@ -877,31 +878,12 @@ void SceneGameMP::pauseFunction() {
     if (raceOver || isPaused) return;
     isPaused = true;
     touchesArrayMP.clear();
-    if (pausePopup) pausePopup->removeFromParent();
     // The race goes on behind the popup; only the controls stop.
-    const eng::Size size = winSize();
-    eng::LayerColor* popup = eng::LayerColor::create(eng::Color4B(0, 0, 0, 150), size.width, size.height);
-    eng::Label* title = outlined("PAUSE", size.height / 10.0f);
-    title->setPosition(size.width / 2.0f, size.height / 2.0f);
-    popup->addChild(title);
-    getUINode()->addChild(popup, 900);
-    pausePopup = popup;
-    auto* keys = eng::EventListenerKeyboard::create();
-    keys->onKeyReleased = [this](eng::EventKeyboard::KeyCode code, eng::Event* event) {
-        if (code == eng::EventKeyboard::KeyCode::Home) return;
-        // The back key that closes the popup must not reach the scene, which would pause again.
-        event->stopPropagation();
-        resumeUI();
-    };
-    getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, popup);
+    pausePopup = GamePause::create(this, [this] { resumeUI(); });
 }
 
 void SceneGameMP::resumeUI() {
-    if (pausePopup) {
-        getEventDispatcher()->removeEventListenersForTarget(pausePopup.get());
-        pausePopup->removeFromParent();
-        pausePopup = nullptr;
-    }
+    pausePopup = nullptr;
     if (isPaused) isPaused = false;
     if (connectionLost) mainMenu();
 }

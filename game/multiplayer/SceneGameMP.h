@@ -22,6 +22,8 @@
 #include "game/multiplayer/RaceRewards.h"
 #include "game/multiplayer/RemoteCarFollower.h"
 
+class GamePause;
+
 class CameraObject;
 class CarObject;
 class GCBridge;
@@ -107,6 +109,7 @@ public:
     bool getRaceOver() const { return raceOver; }
     bool getIsDraw() const { return isDraw; }
     bool getisPaused() const { return isPaused; }
+    GamePause* getPausePopup() const { return pausePopup.get(); }
     bool getCarsPlaced() const { return carsPlaced; }
     bool getOpponentSeen() const { return opponentSeen; }
     int getWaitFrames() const { return waitFrames; }
@@ -184,7 +187,7 @@ private:
     eng::Label* clockLabel = nullptr;
     eng::Sprite* relayIndicator = nullptr;
     eng::Sprite* opponentIndicator = nullptr;
-    eng::RefPtr<eng::Node> pausePopup;
+    eng::RefPtr<GamePause> pausePopup;
     // Wall-clock samples of both cars, for measuring the display's error across processes.
     std::vector<std::string> trace_;
 };

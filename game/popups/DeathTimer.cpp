@@ -7,7 +7,6 @@
 #include "engine/actions/RepeatForever.h"
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/nodes/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/sprites/Sprite.h"
@@ -122,13 +121,9 @@ void DeathTimer::countdownScheduler() {
 }
 
 void DeathTimer::yesFunction(eng::ui::Button* sender) {
-    if (decided || videoPlaying) return;
+    if (decided || video.isPlaying()) return;
     if (sender->getTag() == kVideoTag) {
-        iosFunctions* bridge = iosFunctions::getInstance();
-        bridge->setListener(this);
-        if (!bridge->showVideo()) return;  // no video: the countdown goes on
-        eng::AudioEngine::getInstance()->pauseAll();
-        videoPlaying = true;
+        if (!video.show(this, kVideoTag)) return;  // no video: the countdown goes on
         setBusy(true);
         countdown = 0;
         // Coming back from the video must not pause the run under this popup.
@@ -144,11 +139,8 @@ void DeathTimer::yesFunction(eng::ui::Button* sender) {
 }
 
 void DeathTimer::didFinshWatchingVideo(int watched) {
-    if (!videoPlaying) return;  // a report for a video this popup did not start
-    videoPlaying = false;
-    eng::AudioEngine::getInstance()->resumeAll();
+    if (video.finish(watched) == RewardedVideo::kNone) return;  // a video this popup did not start
     if (watched == 1) {
-        DataShared::getInstance()->adCounter = 1;
         playAgain();
         return;
     }

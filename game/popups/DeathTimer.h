@@ -5,6 +5,7 @@
 
 #include "game/app/iosFunctions.h"
 #include "game/popups/PopupBase.h"
+#include "game/popups/RewardedVideo.h"
 
 class SceneGame;
 namespace eng {
@@ -33,7 +34,7 @@ public:
     void onKeyReleased(eng::EventKeyboard::KeyCode key, eng::Event* event) override;
 
     int getCountdown() const { return countdown; }
-    bool isVideoPlaying() const { return videoPlaying; }
+    bool isVideoPlaying() const { return video.isPlaying(); }
 
 protected:
     DeathTimer() = default;
@@ -42,7 +43,7 @@ protected:
 private:
     SceneGame* scene = nullptr;  // the run scene holds us
     int countdown = kSeconds;
-    bool videoPlaying = false;
+    RewardedVideo video;
     bool decided = false;  // continued or refused: later reports change nothing
     eng::Sprite* counterSprite = nullptr;
 };

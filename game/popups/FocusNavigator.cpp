@@ -193,6 +193,7 @@ void FocusNavigator::navigate(Nav nav) {
 void FocusNavigator::show(eng::ui::Widget* button) {
     focused_ = button;
     shown_ = true;
+    watchTouches();
     LHScene* scene = runningLevelScene();
     eng::Node* ui = scene ? scene->getUINode() : nullptr;
     if (!ui) return;
@@ -238,16 +239,19 @@ void FocusNavigator::tapAt(eng::ui::Widget* widget, const eng::Vec2& ratio) {
 void FocusNavigator::sceneEntered(LHScene* scene) {
     hide();
     marker_.reset();
-    eng::EventDispatcher* dispatcher = eng::Director::getInstance()->getEventDispatcher();
-    if (touchWatch_) dispatcher->removeEventListener(touchWatch_.get());
-    touchWatch_.reset();
-    if (!scene) return;
+    if (scene) watchTouches();
+}
+
+void FocusNavigator::watchTouches() {
+    if (touchWatch_ && touchWatch_->isRegistered()) return;
     // The first real touch hides the focus (the taps above are not real). Ahead of every
     // other listener, so a touch a button or popup takes still counts; it claims nothing.
+    // Not bound to a scene: a popup over a run or race shows the focus without its scene
+    // ever announcing itself.
     touchWatch_ = eng::EventListenerTouchOneByOne::create();
     touchWatch_->onTouchBegan = [this](eng::Touch*, eng::Event*) {
         if (!pressing_ && shown_) hide();
         return false;
     };
-    dispatcher->addEventListenerWithFixedPriority(touchWatch_.get(), -1);
+    eng::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(touchWatch_.get(), -1);
 }

@@ -70,6 +70,8 @@ public:
 private:
     FocusNavigator() = default;
     void show(eng::ui::Widget* widget);
+    // Registers the first-touch watch unless it is registered already.
+    void watchTouches();
     // A tap at the widget's point (ratio of its size).
     void tapAt(eng::ui::Widget* widget, const eng::Vec2& ratio);
 

@@ -17,7 +17,6 @@
 #include "engine/actions/ScaleTo.h"
 #include "engine/actions/Sequence.h"
 #include "engine/actions/Spawn.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/nodes/Label.h"
@@ -174,6 +173,7 @@ void GameOver::bankCoins() {
         getPopupAsset()->addChild(coinButton, 50);
         guardButton(coinButton, [this](eng::ui::Button*) { openShopCoin(); });
         walletLabel = languageLabel(std::to_string(wallet), size.width / 5.0f, kBlack, eng::Color3B(0, 0, 0));
+        walletLabel->disableEffect();
         walletLabel->setPosition(eng::Vec2(size.width / 2.0f, DataShared::getInstance()->fontFlag ? size.height / 1.5f : size.height / 2.0f));
         coinButton->addChild(walletLabel, 1);
     }
@@ -313,6 +313,7 @@ void GameOver::buildButtons() {
         if (giftButton) {
             const eng::Size size = giftButton->getContentSize();
             giftLabel = languageLabel("00:00:00", size.width / 8.0f, kBlack, eng::Color3B(0, 0, 0));
+            giftLabel->disableEffect();  // black on black would blot out the time
             giftLabel->setPosition(eng::Vec2(size.width / 1.45f, size.height / 2.0f));
             giftLabel->setTag(2);
             giftButton->addChild(giftLabel, 1);
@@ -512,35 +513,29 @@ void GameOver::rateFunction() {
 }
 
 void GameOver::doubleCoinsFunction(eng::ui::Button* button) {
-    iosFunctions* bridge = iosFunctions::getInstance();
-    if (videoReward != kNoVideo) return;  // one video at a time
+    if (video.isPlaying()) return;  // one video at a time
     const bool gift = button->getTag() == kDoubleGiftTag;
     button->setEnabled(false);
     if (!gift) button->runAction(eng::MoveBy::create(0.2f, eng::Vec2(-getWinSize().width, 0)));
-    bridge->setListener(this);
-    if (!bridge->showVideo()) {
+    const int reward = gift ? kDoubleGift : button->getTag() == kDoubleCoinsTag ? kDoubleRunCoins : kPlus200;
+    if (!video.show(this, reward)) {
         if (gift) button->setEnabled(true);  // the gift box stays open; it may be tried again
         return;
     }
-    eng::AudioEngine::getInstance()->pauseAll();
     blockButtons(true);
-    videoReward = gift ? kDoubleGift : button->getTag() == kDoubleCoinsTag ? kDoubleRunCoins : kPlus200;
     if (gift) closeRewardLayer();
 }
 
 void GameOver::didFinshWatchingVideo(int watched) {
-    const int reward = videoReward;
-    videoReward = kNoVideo;
-    if (reward == kNoVideo) return;  // not ours, or already paid
+    const int reward = video.finish(watched);
+    if (reward == RewardedVideo::kNone) return;  // not ours, or already paid
     if (watched == 1) {
         TimerHelper::getInstance()->saveCurrentTimeAds();
-        DataShared::getInstance()->adCounter = 1;
         payVideo(reward);
     } else if (reward == kDoubleGift) {
         turnTouchBack();
     }
     if (!leaving && !rewardShowing) blockButtons(false);
-    eng::AudioEngine::getInstance()->resumeAll();
 }
 
 void GameOver::payVideo(int reward) {
@@ -646,7 +641,7 @@ void GameOver::openGift() {
         layer->addChild(close, 104);
         popIn(close);
         close->addTouchEventListener([this](eng::Ref*, eng::ui::TouchEventType type) {
-            if (type == eng::ui::TouchEventType::ENDED && videoReward == kNoVideo) exitGit();
+            if (type == eng::ui::TouchEventType::ENDED && !video.isPlaying()) exitGit();
         });
     }
     if (PlayerProgress::isFirstGiftOpened()) {
@@ -912,5 +907,5 @@ void GameOver::turnTouchBack() {
     iosFunctions::getInstance()->stopRecording();
     closeRewardLayer();
     rewardShowing = false;
-    if (!leaving && videoReward == kNoVideo) blockButtons(false);
+    if (!leaving && !video.isPlaying()) blockButtons(false);
 }

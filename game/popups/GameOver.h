@@ -12,6 +12,7 @@
 #include "game/app/iosFunctions.h"
 #include "game/popups/CoinDisplay.h"
 #include "game/popups/PopupBase.h"
+#include "game/popups/RewardedVideo.h"
 
 class SceneGame;
 namespace eng {
@@ -31,7 +32,8 @@ public:
     static constexpr int kMaxCoinGoal = 5000;
 
     // What the pending rewarded video pays.
-    enum VideoReward { kNoVideo = 0, kDoubleRunCoins = 1, kPlus200 = 2, kDoubleGift = 3 };
+    // What the pending rewarded video pays (none is RewardedVideo::kNone).
+    enum VideoReward { kDoubleRunCoins = 1, kPlus200 = 2, kDoubleGift = 3 };
 
     static GameOver* create(SceneGame* scene);
 
@@ -116,7 +118,7 @@ private:
     int gameOvers = 0;
     bool rewardShowing = false;
     bool leaving = false;
-    int videoReward = kNoVideo;
+    RewardedVideo video;
     int giftAmount = 0;
     eng::ui::Button* giftButton = nullptr;
     eng::ui::Button* luckBox = nullptr;

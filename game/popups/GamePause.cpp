@@ -39,6 +39,7 @@ bool GamePause::init(LHScene* host, std::function<void()> onResume) {
         label->setPosition(eng::Vec2(size.width / 4.5f, DataShared::getInstance()->fontFlag ? size.height / 1.4f : size.height / 2.0f));
         menu->addChild(label, 1);
     }
+    captionSliders("Pause");
     effects = addSlider("Audio", PlayerProgress::effectsVolume(), &GamePause::slideCallback);
     music = addSlider("Music", PlayerProgress::musicVolume(), &GamePause::slideCallbackMusic);
     bindButton(getBanner(), "Exit", [this](eng::ui::Button*) { exitUI(); });

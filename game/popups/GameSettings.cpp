@@ -58,6 +58,7 @@ eng::ui::Slider* GameSettings::makeSlider(const std::string& holderName, float v
 
 bool GameSettings::init(LHScene* host) {
     if (!initPopup(host, Look{"Settings", "Settings.lhasset"})) return false;
+    captionSliders("Settings");
     effectsSlider_ = makeSlider("Audio", PlayerProgress::effectsVolume());
     musicSlider_ = makeSlider("Music", PlayerProgress::musicVolume());
     if (effectsSlider_)

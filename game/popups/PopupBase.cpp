@@ -205,3 +205,21 @@ eng::Label* PopupBase::languageLabel(const std::string& content, float size, con
 }
 
 std::string PopupBase::text(const std::string& key) { return DataShared::getInstance()->getTextName(key); }
+
+void PopupBase::caption(const char* holder, const std::string& key, float height) {
+    LHNodeProtocol* banner = banner_ ? LHNodeProtocol::LHGetNodeProtocol(banner_) : nullptr;
+    eng::Node* place = banner ? banner->getChildNodeWithName(holder) : nullptr;
+    if (!place) return;
+    const eng::Size box = place->getContentSize();
+    eng::Label* label = languageLabel(text(key), box.height * height, eng::Color4B(0, 0, 0, 255));
+    const float wide = label->getContentSize().width;
+    if (wide > box.width) label->setScale(box.width / wide);
+    label->setPosition(eng::Vec2(box.width / 2.0f, box.height / 2.0f));
+    place->addChild(label, 1);
+}
+
+void PopupBase::captionSliders(const std::string& titleKey) {
+    caption("Title", titleKey, 0.8f);
+    caption("MusicTitle", "Music", 0.7f);
+    caption("AudioTitle", "Effects", 0.7f);
+}

@@ -91,6 +91,11 @@ public:
                                      const eng::Color3B& color = eng::Color3B(255, 255, 255));
     // The current language's text of key.
     static std::string text(const std::string& key);
+    // The language's text of key centred on the banner's child holder, height a share of its
+    // box; long translations shrink to its width. Nothing when there is no such child.
+    void caption(const char* holder, const std::string& key, float height);
+    // The title in the banner's "Title" and the captions of its "Music" and "Audio" sliders.
+    void captionSliders(const std::string& titleKey);
 
 protected:
     PopupBase() = default;

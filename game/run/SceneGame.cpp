@@ -271,7 +271,7 @@ void SceneGame::buildMissionPanel() {
         eng::Label* label = ttf(textOf(keys[i]), fontSize);
         label->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
         label->setPosition(p.width / 30.0f, language == 12 ? p.height / 1.4f : p.height / 1.6f);
-        fitWidth(label, p.width * 0.85f);
+        fitWidth(label, p.width * 0.85f, p.height * 0.8f);
         panel->addChild(label);
         if (done[i]) panel->setOpacity(255);
     }

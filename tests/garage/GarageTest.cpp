@@ -5,10 +5,13 @@
 
 #include "tests/popups/PopupTestSupport.h"
 
+#include "tests/engine_base/LogCapture.h"
+
 #include "engine/nodes/Label.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/Slider.h"
+#include "game/app/ContentNames.h"
 #include "game/garage/CarStats.h"
 #include "engine/ui/ListView.h"
 #include "game/garage/GameCoinsShop.h"
@@ -529,6 +532,24 @@ TEST_F(GarageTest, KeysReachTheSettingsSlidersAndTheFirstTouchHidesTheFocus) {
         EXPECT_NE(info.widget, static_cast<eng::ui::Widget*>(scene->getPlayButton()));
     tapAt(eng::Vec2(375, 700));
     EXPECT_FALSE(nav->isShown());
+}
+
+TEST_F(GarageTest, EveryCarShowsItsLastSkinWithoutAskingForAMissingFrame) {
+    // Each car wears its last skin, so the list composes the highest skin names and the
+    // skin count probes one past them.
+    for (int c = 1; c <= GarageTables::kCarCount; ++c) {
+        const int skins = ContentNames::skinCount(c);
+        for (int s = 1; s <= skins; ++s)
+            EXPECT_TRUE(eng::SpriteFrameCache::getInstance()->findSpriteFrame("CarS-" + std::to_string(c) + "-" + std::to_string(s)))
+                << "car " << c << " skin " << s;
+        PlayerProgress::setCarOwned(c, true);
+        PlayerProgress::setSelectedSkin(c, skins - 1);
+    }
+    LogCapture log;
+    SceneCar* scene = garage();
+    ASSERT_TRUE(scene);
+    for (int c : {1, 3, GarageTables::kCarCount}) centreCar(scene, c);
+    EXPECT_EQ(log.count("no sprite frame"), 0) << (log.lines().empty() ? "" : log.lines().front());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The race scene on the game's data without a match: it waits for one, the quit button during
 // the countdown loses (once), a coin race that ends level is a draw paying half, a lost race
-// writes nothing, and the back key only stops the controls.
+// writes nothing, and the back key opens the pause popup, which only stops the controls.
 #include "../run_scene/SceneGameTestSupport.h"
 
 #include "engine/ui/Button.h"
 #include "game/multiplayer/SceneGameMP.h"
+#include "game/popups/GamePause.h"
+#include "game/popups/PopupBase.h"
 
 namespace {
 
@@ -81,18 +83,39 @@ TEST_F(SceneGameMPTest, ACoinRaceEndingLevelIsADrawPayingHalf) {
     frames(60);
 }
 
-TEST_F(SceneGameMPTest, TheBackKeyOnlyStopsTheControls) {
+TEST_F(SceneGameMPTest, TheBackKeyOpensThePausePopupWhichOnlyStopsTheControls) {
     SceneGameMP* race = startRace(3);
     ASSERT_TRUE(race);
     backKey();
     EXPECT_TRUE(race->getisPaused());
+    ASSERT_TRUE(race->getPausePopup());
+    EXPECT_EQ(PopupBase::topPopupOn(race), race->getPausePopup());
+    EXPECT_TRUE(race->getisCovered());
     EXPECT_FALSE(race->getRaceOver());
-    touch(eng::EventTouch::EventCode::Began, 1, 100.0f, 100.0f);
-    backKey();  // closes the popup
+    touch(eng::EventTouch::EventCode::Began, 1, 100.0f, 100.0f);  // the popup takes it
+    backKey();  // closes the popup; a second key while it slides out opens no other
+    backKey();
+    frames(40);
     EXPECT_FALSE(race->getisPaused());
+    EXPECT_FALSE(race->getPausePopup());
+    EXPECT_EQ(PopupBase::topPopupOn(race), nullptr);
+    EXPECT_FALSE(race->getisCovered());
     touch(eng::EventTouch::EventCode::Ended, 1, 100.0f, 100.0f);
     frames(10);
     EXPECT_EQ(race->getResult(), RaceProgress::Result::None);
+    // Its close button resumes the race too.
+    backKey();
+    ASSERT_TRUE(race->getPausePopup());
+    frames(40);
+    GamePause* pause = race->getPausePopup();
+    eng::Node* exit = pause->getBanner()->getChildByName("Exit");
+    ASSERT_TRUE(exit);
+    const eng::Vec2 at = exit->convertToWorldSpace(eng::Vec2(exit->getContentSize().width / 2, exit->getContentSize().height / 2));
+    touch(eng::EventTouch::EventCode::Began, 2, at.x, at.y);
+    touch(eng::EventTouch::EventCode::Ended, 2, at.x, at.y);
+    frames(40);
+    EXPECT_FALSE(race->getisPaused());
+    EXPECT_FALSE(race->getRaceOver());
 }
 
 }  // namespace

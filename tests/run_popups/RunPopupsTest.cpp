@@ -4,6 +4,7 @@
 // the gift box), the continue offer (each video outcome, coins) and the pause popup.
 #include <algorithm>
 
+#include "engine/nodes/Label.h"
 #include "engine/scene/View.h"
 #include "engine/ui/Slider.h"
 #include "game/app/TimerHelper.h"
@@ -340,6 +341,38 @@ TEST_F(RunPopupsTest, PauseAndResumeWithTheSliders) {
     backKey();
     step(60);
     EXPECT_FALSE(scene_->getisPaused());
+}
+
+TEST_F(RunPopupsTest, PauseTitlesItsSlidersAndATouchHidesTheKeyFocus) {
+    ASSERT_TRUE(start());
+    untilDriving();
+    backKey();
+    step(40);
+    GamePause* pause = scene_->getPausePopup();
+    ASSERT_TRUE(pause);
+    const std::pair<const char*, const char*> captions[] = {{"Title", "Pause"}, {"MusicTitle", "Music"}, {"AudioTitle", "Effects"}};
+    for (const auto& [holder, key] : captions) {
+        eng::Node* place = LHNodeProtocol::LHGetNodeProtocol(pause->getBanner())->getChildNodeWithName(holder);
+        ASSERT_TRUE(place) << holder;
+        ASSERT_FALSE(place->getChildren().empty()) << holder;
+        auto* label = dynamic_cast<eng::Label*>(place->getChildren().front());
+        ASSERT_TRUE(label) << holder;
+        EXPECT_EQ(label->getString(), PopupBase::text(key));
+        EXPECT_FALSE(label->getString().empty()) << key;
+    }
+    // A key shows the focus, a real touch (inside the banner, off its controls) hides it and
+    // leaves the popup open, the next key brings it back.
+    FocusNavigator* nav = FocusNavigator::getInstance();
+    ASSERT_TRUE(nav->consumeKey("down", true));
+    ASSERT_TRUE(nav->isShown());
+    const eng::Vec2 inside = pause->getBanner()->convertToWorldSpace(eng::Vec2(40, 40));
+    touch(eng::EventTouch::EventCode::Began, 4, inside.x, inside.y);
+    touch(eng::EventTouch::EventCode::Ended, 4, inside.x, inside.y);
+    EXPECT_FALSE(nav->isShown());
+    step(10);
+    EXPECT_EQ(popupName(), "GamePause");
+    nav->consumeKey("down", true);
+    EXPECT_TRUE(nav->isShown());
 }
 
 TEST_F(RunPopupsTest, DrawTableAndCoinGoal) {
