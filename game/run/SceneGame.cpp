@@ -105,6 +105,9 @@ void pulseForever(eng::Node* node) {
 // --- Creation ---
 
 SceneGame* SceneGame::createScene() {
+    // What a new run stores (police on, the run counter, a mended mission level) reaches the
+    // save in one durable write.
+    eng::UserDefault::Batch settings;
     SceneGame* scene = new SceneGame();
     scene->setTag(kSceneTag);
     return SceneNodes::loadScene(scene, kLevelFile);
