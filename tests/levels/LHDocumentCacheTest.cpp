@@ -94,17 +94,17 @@ TEST_F(LHDocumentCacheTest, LeastRecentlyUsedGoBeyondTheBudget) {
     }
     eng::RefPtr<LHDictionary> d0 = cache.read(paths[0]), d1 = cache.read(paths[1]);
     ASSERT_TRUE(d0 && d1);
-    EXPECT_EQ(cache.read(paths[0]), d0);  // a hit; 0 is now the most recent
+    EXPECT_EQ(cache.read(paths[0]).get(), d0.get());  // a hit; 0 is now the most recent
     eng::RefPtr<LHDictionary> d2 = cache.read(paths[2]);  // 1 goes, not 0
-    EXPECT_EQ(cache.read(paths[0]), d0);
+    EXPECT_EQ(cache.read(paths[0]).get(), d0.get());
     eng::RefPtr<LHDictionary> d3 = cache.read(paths[3]);  // 2 goes
     EXPECT_LE(cache.heldBytes(), LHDocumentCache::kBudgetBytes);
-    EXPECT_EQ(cache.read(paths[3]), d3);
-    EXPECT_EQ(cache.read(paths[0]), d0);
+    EXPECT_EQ(cache.read(paths[3]).get(), d3.get());
+    EXPECT_EQ(cache.read(paths[0]).get(), d0.get());
     for (int i : {1, 2}) {
         eng::RefPtr<LHDictionary> again = cache.read(paths[i]);  // parsed anew, same content
         ASSERT_TRUE(again);
-        EXPECT_NE(again, i == 1 ? d1 : d2);
+        EXPECT_NE(again.get(), (i == 1 ? d1 : d2).get());
         EXPECT_EQ(again->intForKey("n"), i);
     }
     cache.clear();
