@@ -13,26 +13,12 @@
 #include "game/levels/LHArray.h"
 #include "game/levels/LHDevice.h"
 #include "game/levels/LHDictionary.h"
+#include "game/levels/LHDocumentCache.h"
 #include "game/levels/LHGameWorldNode.h"
 #include "game/levels/LHLoadGuard.h"
-#include "game/levels/LHPlistReader.h"
 #include "game/levels/LHUtils.h"
 #include "game/levels/physics/LHGameWorldPhysics.h"
 #include "game/levels/physics/LHScenePhysics.h"
-
-namespace {
-
-// The file's bytes through the engine's file search; null when unreadable or invalid.
-LHDictionary* readLevelFile(const std::string& fullPath) {
-    eng::FileUtils& files = eng::FileUtils::getInstance();
-    long long size = files.getFileSize(fullPath);
-    if (size <= 0 || static_cast<unsigned long long>(size) > LHPlistReader::kMaxFileSize) return nullptr;
-    std::vector<uint8_t> bytes = files.getDataFromFile(fullPath);
-    if (bytes.empty()) return nullptr;
-    return LHPlistReader::dictionaryFromData(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-}  // namespace
 
 LHScene::LHScene() { selectedCar_ = eng::UserDefault::getInstance().getIntegerForKey("CarSele") + 1; }
 
@@ -62,7 +48,7 @@ bool LHScene::initWithContentOfFile(const std::string& path) {
                               path.c_str(), fullPath.c_str());
         return false;
     }
-    eng::RefPtr<LHDictionary> root = readLevelFile(fullPath);
+    eng::RefPtr<LHDictionary> root = LHDocumentCache::getInstance().read(fullPath);
     if (!root) {
         LHUtils::printMessage(
             "\nERROR: Could not load level file %s. The file located at %s does not appear to be valid.\n",
@@ -234,10 +220,10 @@ LHDictionary* LHScene::assetInfoForFile(const std::string& assetFile) {
     std::string path = LHUtils::removeLastPathComponent(levelPath_) + assetFile + ".plist";
     std::string fullPath = eng::FileUtils::getInstance().fullPathForFilename(path);
     if (fullPath.empty()) return nullptr;
-    LHDictionary* info = readLevelFile(fullPath);
+    eng::RefPtr<LHDictionary> info = LHDocumentCache::getInstance().read(fullPath);
     if (!info) return nullptr;
     assetCache_[assetFile] = info;
-    return info;
+    return info.get();
 }
 
 void LHScene::setAssetInfoForFile(const std::string& assetFile, LHDictionary* info) {

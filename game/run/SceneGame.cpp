@@ -10,6 +10,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/UserDefault.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/events/EventListenerKeyboard.h"
@@ -104,6 +105,9 @@ void pulseForever(eng::Node* node) {
 // --- Creation ---
 
 SceneGame* SceneGame::createScene() {
+    // What a new run stores (police on, the run counter, a mended mission level) reaches the
+    // save in one durable write.
+    eng::UserDefault::Batch settings;
     SceneGame* scene = new SceneGame();
     scene->setTag(kSceneTag);
     return SceneNodes::loadScene(scene, kLevelFile);
@@ -1139,7 +1143,12 @@ void SceneGame::GameOverFunction() {
     stopLoop(sirenSoundId);
     slideWavePanel(false);
     outcome_ = Outcome::GameOver;
-    gameOverPopup = ::GameOver::create(this);
+    {
+        // The popup records the run (crashes, bests, coin goal): one durable save write, not
+        // one per record, so the frame that opens it does not wait on the disk seven times.
+        eng::UserDefault::Batch records;
+        gameOverPopup = ::GameOver::create(this);
+    }
     if (!gameOverPopup) eng::log("SceneGame: the game-over popup could not be made");
     for (eng::Node* node : {static_cast<eng::Node*>(scoreLabel), static_cast<eng::Node*>(pauseButton)})
         if (node) node->runAction(eng::FadeTo::create(0.1f, 0));

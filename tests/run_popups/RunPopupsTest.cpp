@@ -4,6 +4,7 @@
 // the gift box), the continue offer (each video outcome, coins) and the pause popup.
 #include <algorithm>
 
+#include "engine/base/UserDefault.h"
 #include "engine/nodes/Label.h"
 #include "engine/scene/View.h"
 #include "engine/ui/Slider.h"
@@ -105,6 +106,11 @@ TEST_F(RunPopupsTest, GameOverBanksTheCoinsOnceAndKeepsTheBests) {
     EXPECT_EQ(PlayerProgress::highScore(), 800);
     EXPECT_EQ(PlayerProgress::crashCount(), 1);
     // The run counter: +1 when the run started, +1 for this game over.
+    EXPECT_EQ(PlayerProgress::runCounter(), 22);
+    // The popup's records are on disk, not only in memory.
+    eng::UserDefault::getInstance().reload();
+    EXPECT_EQ(PlayerProgress::highScore(), 800);
+    EXPECT_EQ(PlayerProgress::crashCount(), 1);
     EXPECT_EQ(PlayerProgress::runCounter(), 22);
     for (const char* name : {"it1", "it2", "it3", "it4", "it5", "it6", "it9", "it10", "CoinAdd"}) EXPECT_TRUE(listed(name)) << name;
     // A second crash report and the back key change nothing more.
