@@ -79,7 +79,7 @@ _ORDERS = (
 )
 
 
-def _layout(frames):
+def layout(frames):
     """Places every frame (sets x, y) on the smallest page found; returns (width, height).
     Pages need not be powers of two: sheets are drawn clamped, without mipmaps."""
     widest = max(f.w for f in frames) + PAD
@@ -105,7 +105,7 @@ def _layout(frames):
 def write_sheet(out, number, frames):
     """Writes res/hd/SpriteSheet<number>.png and .plist; returns {name: (w, h)}."""
     frames = sorted(frames, key=lambda f: f.name)
-    width, height = _layout(frames)
+    width, height = layout(frames)
     page = Image.new("RGBA", (width, height), (0, 0, 0, 0))
     entries = {}
     for f in frames:
