@@ -38,8 +38,48 @@ def poly_ok(points):
     return None
 
 
-def check(out):
+def sheet_problems(out, n, entries):
+    """Frames of sheet n inside the page with their 1-pixel extruded border, no two
+    overlapping, the page no wider or taller than a phone draws."""
+    from PIL import Image
+    from gen.atlas import MAX_SIDE
+    with Image.open(os.path.join(out, "res/hd/SpriteSheet%d.png" % n)) as img:
+        w, h = img.size
     errs = []
+    if max(w, h) > MAX_SIDE:
+        errs.append("SpriteSheet%d is %dx%d, over %d" % (n, w, h, MAX_SIDE))
+    boxes = []
+    for name, e in sorted(entries.items()):
+        x, y, fw, fh = nums(e["frame"])
+        if e.get("rotated"):
+            fw, fh = fh, fw
+        box = (x - 1, y - 1, x + fw + 1, y + fh + 1)
+        if box[0] < 0 or box[1] < 0 or box[2] > w or box[3] > h:
+            errs.append("SpriteSheet%d: frame %s and its border leave the %dx%d page" % (n, name, w, h))
+        boxes.append((box, name))
+    boxes.sort()
+    for i, (a, name) in enumerate(boxes):
+        for b, other in boxes[i + 1:]:
+            if b[0] >= a[2]:
+                break
+            if a[1] < b[3] and b[1] < a[3]:
+                errs.append("SpriteSheet%d: frames %s and %s overlap" % (n, name, other))
+    return errs
+
+
+def repeat_problems(out):
+    """Textures drawn repeat-wrapped must be powers of two (GLES 2 draws others black)."""
+    from PIL import Image
+    errs = []
+    for f in ["res/hd/Texture%d.png" % n for n in range(1, 7)] + ["res/hd/LoadingTile.png"]:
+        with Image.open(os.path.join(out, f)) as img:
+            if any(v & (v - 1) for v in img.size):
+                errs.append("%s is %dx%d, not powers of two" % ((f,) + img.size))
+    return errs
+
+
+def check(out):
+    errs = repeat_problems(out)
     for f in inv.FILES:
         if not os.path.isfile(os.path.join(out, f)):
             errs.append("missing file " + f)
@@ -47,7 +87,9 @@ def check(out):
     for n in range(1, 17):
         p = os.path.join(out, "res/hd/SpriteSheet%d.plist" % n)
         if os.path.exists(p):
-            for name, e in load(p)["frames"].items():
+            entries = load(p)["frames"]
+            errs += sheet_problems(out, n, entries)
+            for name, e in entries.items():
                 frames[name] = (n, e)
     for name in inv.code_frames():
         if name not in frames:

@@ -4,7 +4,7 @@ import json
 
 from PIL import Image
 
-from . import util, art, cars
+from . import atlas, util, art, cars
 from .frames import logo as logo_art
 from .draw import Canvas, shade, star
 from .art import WHITE, BLACK, GOLD, BLUE, GREEN, RED, ORANGE, DARK
@@ -56,25 +56,12 @@ def _banner(text, col):
 
 def _pack(regions):
     """regions: [(name, w, h, drawer)] -> (page image, {name: (x, y, w, h)})"""
-    regions = sorted(regions, key=lambda r: (-r[2], r[0]))
-    width = 512
-    x = y = shelf = 0
-    pos = {}
-    for name, w, h, _d in regions:
-        if x + w + 2 > width:
-            y += shelf
-            x = shelf = 0
-        pos[name] = (x + 1, y + 1, w, h)
-        x += w + 2
-        shelf = max(shelf, h + 2)
-    height = 64
-    while height < y + shelf:
-        height *= 2
+    frames = [atlas.Frame(name, w, h, d) for name, w, h, d in sorted(regions)]
+    width, height = atlas.layout(frames)
     page = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-    for name, w, h, d in regions:
-        px, py, _w, _h = pos[name]
-        page.paste(d(w, h), (px, py))
-    return page, pos
+    for f in frames:
+        page.paste(f.draw(f.w, f.h), (f.x, f.y))
+    return page, {f.name: (f.x, f.y, f.w, f.h) for f in frames}
 
 
 def _write(out, name, regions, skel):
