@@ -3,6 +3,7 @@
 // and hands the frame to a backend.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -63,8 +64,21 @@ public:
     // Appends triangles; indices are relative to the given vertices. Texture may be null.
     void addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
-    // A quad in the order bottom-left, bottom-right, top-left, top-right.
+    // A quad in the order bottom-left, bottom-right, top-left, top-right; dropped when it
+    // lies wholly outside the design rectangle.
     void addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]);
+    // True when the quad, or the rectangle under the transform, cannot reach a pixel of the
+    // design rectangle (always false before a design size is set).
+    bool isQuadOutsideView(const Vertex quad[4]) const;
+    // Inline: every sprite asks, every frame.
+    bool isRectOutsideView(const AffineTransform& transform, const Rect& rect) const {
+        // The transformed rectangle's bounds: its centre moved, its half sides projected on the axes.
+        const float ex = rect.size.width * 0.5f, ey = rect.size.height * 0.5f;
+        const Vec2 centre = transform.apply(Vec2(rect.origin.x + ex, rect.origin.y + ey));
+        const float hx = std::fabs(transform.a * ex) + std::fabs(transform.c * ey);
+        const float hy = std::fabs(transform.b * ex) + std::fabs(transform.d * ey);
+        return isBoxOutsideView(centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy);
+    }
     void beginStencil(float alphaThreshold, bool inverted);
     void beginStencilContent();
     void endStencil();
@@ -77,7 +91,18 @@ public:
     unsigned int getLastBatchCount() const { return lastBatchCount_; }
 
 private:
+    static constexpr float kCullMargin = 1.0f;
+
+    bool isBoxOutsideView(float minX, float minY, float maxX, float maxY) const {
+        const float w = frame_.designSize.width, h = frame_.designSize.height;
+        if (w <= 0.0f || h <= 0.0f) return false;  // no view yet: nothing is known to be outside
+        // A point of margin: a quad that only touches the border covers no pixel either way.
+        return maxX < -kCullMargin || maxY < -kCullMargin || minX > w + kCullMargin || minY > h + kCullMargin;
+    }
     void pushMarker(DrawBatch::Kind kind);
+    // Extends the last batch when it draws with the same state, else starts one.
+    void addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t indexStart,
+                    uint32_t indexCount);
 
     RenderBackend* backend_ = nullptr;
     RenderFrame frame_;
