@@ -1,6 +1,10 @@
 // Renderer: collects one frame of render commands while the scene is visited, merges
 // consecutive triangle commands that share texture, blend and shader into one batch,
-// and hands the frame to a backend.
+// and hands the frame to a backend. Quads wholly outside the design rectangle are dropped
+// as they come (they could not reach a pixel). Before handing over, a batch whose texture, blend and shader
+// match an earlier one joins it when nothing drawn in between overlaps its bounds (the
+// picture stays the same: only draws that share no pixel change order); stencil and
+// custom markers are barriers nothing moves across.
 #pragma once
 
 #include <cmath>
@@ -32,6 +36,7 @@ struct DrawBatch {
     ShaderKind shader = ShaderKind::PositionTextureColor;
     uint32_t indexStart = 0;  // into RenderFrame::indices
     uint32_t indexCount = 0;
+    uint32_t vertexStart = 0;  // its vertices run from here to the next batch's start
     float alphaThreshold = 1.0f;  // StencilBegin: 1 means no alpha test
     bool inverted = false;        // StencilBegin
     uint32_t customIndex = 0;     // Custom: into RenderFrame::customCommands
@@ -89,6 +94,8 @@ public:
     const RenderFrame& getFrame() const { return frame_; }
     unsigned int getLastDrawCalls() const { return lastDrawCalls_; }
     unsigned int getLastBatchCount() const { return lastBatchCount_; }
+    // On by default; off keeps every batch where it was issued.
+    void setBatchReordering(bool enabled) { reorder_ = enabled; }
 
 private:
     static constexpr float kCullMargin = 1.0f;
@@ -100,14 +107,48 @@ private:
         return maxX < -kCullMargin || maxY < -kCullMargin || minX > w + kCullMargin || minY > h + kCullMargin;
     }
     void pushMarker(DrawBatch::Kind kind);
-    // Extends the last batch when it draws with the same state, else starts one.
-    void addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t indexStart,
-                    uint32_t indexCount);
+    // Extends the last batch when it draws with the same state, else starts one whose
+    // vertices begin at vertexStart.
+    void addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                    uint32_t indexStart, uint32_t indexCount);
+    // Joins batches that can move back to an earlier batch of the same kind.
+    void mergeBatches();
 
     RenderBackend* backend_ = nullptr;
     RenderFrame frame_;
     unsigned int lastDrawCalls_ = 0;
     unsigned int lastBatchCount_ = 0;
+    bool reorder_ = true;
+    // Axis-aligned bounds, world space.
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+        static Bounds empty();
+        static Bounds everything();
+        void add(const Bounds& o);
+        // Touching counts: only boxes apart by some distance can share no pixel.
+        bool overlaps(const Bounds& o) const {
+            return !(maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY);
+        }
+    };
+    // One batch as issued: the bounds of its on-screen triangles, and the next batch
+    // merged into the same one.
+    struct Source {
+        Bounds box;
+        uint32_t pieceStart = 0, pieceCount = 0;
+        uint32_t next = kNone;
+    };
+    static constexpr uint32_t kNone = ~0u;
+    void collectPieces(const DrawBatch& batch, uint32_t batchIndex);
+    bool sourcesOverlap(uint32_t a, uint32_t b) const;
+
+    // mergeBatches' scratch, kept from frame to frame.
+    std::vector<Bounds> pieces_;
+    std::vector<Source> sources_;
+    std::vector<uint32_t> target_;
+    std::vector<DrawBatch> merged_;
+    std::vector<Bounds> mergedBox_;
+    std::vector<uint32_t> mergedFirst_, mergedLast_;
+    std::vector<uint32_t> indices_;
 };
 
 }  // namespace eng
