@@ -1,10 +1,10 @@
 // Renderer: collects one frame of render commands while the scene is visited, merges
 // consecutive triangle commands that share texture, blend and shader into one batch,
 // and hands the frame to a backend. Quads wholly outside the design rectangle are dropped
-// as they come (they could not reach a pixel). Before handing over, a batch whose texture, blend and shader
-// match an earlier one joins it when nothing drawn in between overlaps its bounds (the
-// picture stays the same: only draws that share no pixel change order); stencil and
-// custom markers are barriers nothing moves across.
+// as they come (they could not reach a pixel). Before handing over, a batch whose
+// texture, blend and shader match an earlier one joins it when nothing drawn in between
+// overlaps its bounds (the picture stays the same: only draws that share no pixel change
+// order); stencil and custom markers are barriers nothing moves across.
 #pragma once
 
 #include <cmath>
