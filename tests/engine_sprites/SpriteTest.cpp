@@ -513,3 +513,30 @@ TEST_F(SpriteTest, CulledSpritesComeBackWithTheirParent) {
     parent->setPosition(Vec2(-200, 0));
     EXPECT_EQ(render().vertices.size(), 4u);
 }
+
+// The renderer drops the quads of labels, layers and the rest by their own corners.
+TEST_F(SpriteTest, RendererDropsQuadsWhollyOutsideTheView) {
+    renderer_.setDesignSize(Size(100, 100));
+    struct Case {
+        const char* name;
+        Vec2 corners[4];  // bottom-left, bottom-right, top-left, top-right
+        bool kept;
+    };
+    const Case cases[] = {
+        {"inside", {{10, 10}, {20, 10}, {10, 20}, {20, 20}}, true},
+        {"left", {{-30, 10}, {-2, 10}, {-30, 20}, {-2, 20}}, false},
+        {"above", {{10, 102}, {20, 102}, {10, 120}, {20, 120}}, false},
+        // A diamond whose corners all lie outside but whose middle covers the corner.
+        {"diamond over the corner", {{-5, 0}, {0, -5}, {0, 5}, {5, 0}}, true},
+        {"across the whole view", {{-50, -50}, {150, -50}, {-50, 150}, {150, 150}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vertex quad[4];
+        for (int i = 0; i < 4; ++i) quad[i].position = c.corners[i];
+        renderer_.beginFrame();
+        renderer_.addQuad(nullptr, BlendFunc::alphaPremultiplied(), ShaderKind::PositionColor, quad);
+        EXPECT_EQ(renderer_.getFrame().vertices.size(), c.kept ? 4u : 0u);
+        EXPECT_EQ(renderer_.getFrame().batches.size(), c.kept ? 1u : 0u);
+    }
+}
