@@ -38,6 +38,35 @@ void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKi
         assert(indices[i] < vertexCount);
         frame_.indices.push_back(base + indices[i]);
     }
+    addToBatch(texture, blend, shader, base, indexStart, indexCount);
+}
+
+bool Renderer::isQuadOutsideView(const Vertex quad[4]) const {
+    float minX = quad[0].position.x, maxX = minX, minY = quad[0].position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, quad[i].position.x);
+        maxX = std::max(maxX, quad[i].position.x);
+        minY = std::min(minY, quad[i].position.y);
+        maxY = std::max(maxY, quad[i].position.y);
+    }
+    return isBoxOutsideView(minX, minY, maxX, maxY);
+}
+
+void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]) {
+    // Most of a run's terrain lies off screen; its quads would only lengthen the frame.
+    if (isQuadOutsideView(quad)) return;
+    std::vector<Vertex>& vertices = frame_.vertices;
+    std::vector<uint32_t>& indices = frame_.indices;
+    const uint32_t base = static_cast<uint32_t>(vertices.size());
+    const uint32_t indexStart = static_cast<uint32_t>(indices.size());
+    // push_back keeps the arrays' capacity from frame to frame and inlines (resize does not).
+    for (int i = 0; i < 4; ++i) vertices.push_back(quad[i]);
+    for (uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(base + corner);
+    addToBatch(texture, blend, shader, base, indexStart, 6);
+}
+
+void Renderer::addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                          uint32_t indexStart, uint32_t indexCount) {
     if (!frame_.batches.empty()) {
         DrawBatch& last = frame_.batches.back();
         if (last.kind == DrawBatch::Kind::Triangles && last.texture == texture && last.blend == blend &&
@@ -52,13 +81,8 @@ void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKi
     batch.shader = shader;
     batch.indexStart = indexStart;
     batch.indexCount = indexCount;
-    batch.vertexStart = base;
+    batch.vertexStart = vertexStart;
     frame_.batches.push_back(batch);
-}
-
-void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]) {
-    static const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
-    addTriangles(texture, blend, shader, quad, 4, kQuadIndices, 6);
 }
 
 void Renderer::pushMarker(DrawBatch::Kind kind) {

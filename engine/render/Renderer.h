@@ -1,11 +1,13 @@
 // Renderer: collects one frame of render commands while the scene is visited, merges
 // consecutive triangle commands that share texture, blend and shader into one batch,
-// and hands the frame to a backend. Before that, a batch whose texture, blend and shader
-// match an earlier one joins it when nothing drawn in between overlaps its bounds (the
-// picture stays the same: only draws that share no pixel change order); stencil and
-// custom markers are barriers nothing moves across.
+// and hands the frame to a backend. Quads wholly outside the design rectangle are dropped
+// as they come (they could not reach a pixel). Before handing over, a batch whose
+// texture, blend and shader match an earlier one joins it when nothing drawn in between
+// overlaps its bounds (the picture stays the same: only draws that share no pixel change
+// order); stencil and custom markers are barriers nothing moves across.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -67,8 +69,21 @@ public:
     // Appends triangles; indices are relative to the given vertices. Texture may be null.
     void addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
-    // A quad in the order bottom-left, bottom-right, top-left, top-right.
+    // A quad in the order bottom-left, bottom-right, top-left, top-right; dropped when it
+    // lies wholly outside the design rectangle.
     void addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]);
+    // True when the quad, or the rectangle under the transform, cannot reach a pixel of the
+    // design rectangle (always false before a design size is set).
+    bool isQuadOutsideView(const Vertex quad[4]) const;
+    // Inline: every sprite asks, every frame.
+    bool isRectOutsideView(const AffineTransform& transform, const Rect& rect) const {
+        // The transformed rectangle's bounds: its centre moved, its half sides projected on the axes.
+        const float ex = rect.size.width * 0.5f, ey = rect.size.height * 0.5f;
+        const Vec2 centre = transform.apply(Vec2(rect.origin.x + ex, rect.origin.y + ey));
+        const float hx = std::fabs(transform.a * ex) + std::fabs(transform.c * ey);
+        const float hy = std::fabs(transform.b * ex) + std::fabs(transform.d * ey);
+        return isBoxOutsideView(centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy);
+    }
     void beginStencil(float alphaThreshold, bool inverted);
     void beginStencilContent();
     void endStencil();
@@ -83,7 +98,19 @@ public:
     void setBatchReordering(bool enabled) { reorder_ = enabled; }
 
 private:
+    static constexpr float kCullMargin = 1.0f;
+
+    bool isBoxOutsideView(float minX, float minY, float maxX, float maxY) const {
+        const float w = frame_.designSize.width, h = frame_.designSize.height;
+        if (w <= 0.0f || h <= 0.0f) return false;  // no view yet: nothing is known to be outside
+        // A point of margin: a quad that only touches the border covers no pixel either way.
+        return maxX < -kCullMargin || maxY < -kCullMargin || minX > w + kCullMargin || minY > h + kCullMargin;
+    }
     void pushMarker(DrawBatch::Kind kind);
+    // Extends the last batch when it draws with the same state, else starts one whose
+    // vertices begin at vertexStart.
+    void addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                    uint32_t indexStart, uint32_t indexCount);
     // Joins batches that can move back to an earlier batch of the same kind.
     void mergeBatches();
 
