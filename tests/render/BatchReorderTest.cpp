@@ -43,7 +43,10 @@ std::string drawOrder(Renderer& renderer, const std::vector<Quad>& quads) {
         v[1].position = Vec2(q.x1, q.y0);
         v[2].position = Vec2(q.x0, q.y1);
         v[3].position = Vec2(q.x1, q.y1);
-        renderer.addQuad(q.what == 'A' ? kA : kB, BlendFunc::alphaPremultiplied(), ShaderKind::PositionTextureColor, v);
+        // Triangles, not addQuad: quads wholly off screen would be dropped before batching.
+        static const uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
+        renderer.addTriangles(q.what == 'A' ? kA : kB, BlendFunc::alphaPremultiplied(),
+                              ShaderKind::PositionTextureColor, v, 4, kQuad, 6);
     }
     renderer.endFrame();
     // Each batch as its texture letter and quad count; markers as themselves.
