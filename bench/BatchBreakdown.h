@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/nodes/Label.h"
+#include "engine/nodes/LabelAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
@@ -26,6 +27,9 @@ public:
         std::vector<Drawn> drawn;
         if (eng::Scene* scene = eng::Director::getInstance()->getRunningScene()) collect(scene, drawn);
         std::string out;
+        const eng::LabelAtlas& atlas = *eng::LabelAtlas::getInstance();
+        out += "  label atlas: " + std::to_string(atlas.getPageCount()) + " pages, " +
+               std::to_string(atlas.getPlaceCount()) + " labels on them\n";
         size_t next = 0;
         int index = 0;
         for (const eng::DrawBatch& batch : renderer.getFrame().batches) {
@@ -69,7 +73,7 @@ private:
         Drawn d;
         bool draws = true;
         if (auto* label = dynamic_cast<eng::Label*>(node)) {
-            d.texture = label->getTexture();
+            d.texture = label->getAtlasPage() ? label->getAtlasPage() : label->getTexture();
             d.what = "Label \"" + label->getString().substr(0, 24) + "\"";
         } else if (auto* holder = dynamic_cast<eng::TextureHolder*>(node)) {
             d.texture = holder->getTexture();
@@ -87,6 +91,7 @@ private:
 
     static std::string textureName(const eng::Texture2D* texture, const std::vector<Drawn>& drawn) {
         if (!texture) return "(untextured)";
+        if (eng::LabelAtlas::getInstance()->isPage(texture)) return "(label atlas page)";
         const std::string& path = texture->getPath();
         if (!path.empty()) return path.substr(path.find_last_of('/') + 1);
         for (const Drawn& d : drawn)
