@@ -132,13 +132,6 @@ Renderer::Bounds Renderer::Bounds::everything() {
     return {-inf, -inf, inf, inf};
 }
 
-void Renderer::Bounds::add(const Bounds& o) {
-    minX = std::fmin(minX, o.minX);
-    minY = std::fmin(minY, o.minY);
-    maxX = std::fmax(maxX, o.maxX);
-    maxY = std::fmax(maxY, o.maxY);
-}
-
 void Renderer::collectPieces(const DrawBatch& batch, uint32_t batchIndex) {
     Bounds box = Bounds::empty();
     const size_t first = pieces_.size();

@@ -124,7 +124,14 @@ private:
         float minX, minY, maxX, maxY;
         static Bounds empty();
         static Bounds everything();
-        void add(const Bounds& o);
+        // Inline comparisons, not fmin/fmax calls (every on-screen triangle adds its corners);
+        // a NaN side is passed over either way.
+        void add(const Bounds& o) {
+            if (o.minX < minX) minX = o.minX;
+            if (o.minY < minY) minY = o.minY;
+            if (o.maxX > maxX) maxX = o.maxX;
+            if (o.maxY > maxY) maxY = o.maxY;
+        }
         // Touching counts: only boxes apart by some distance can share no pixel.
         bool overlaps(const Bounds& o) const {
             return !(maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY);
