@@ -12,25 +12,34 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/BatchBreakdown.h"
 #include "bench/RunSession.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 
 namespace {
 
+// A frame in the middle of the run, driving with the HUD up, whose batches are printed.
+constexpr long long kBreakdownFrame = 1500;
+
 struct Pass {
     double median = 0, p99 = 0, worst = 0, fps = 0;
     unsigned typicalDrawCalls = 0, maxDrawCalls = 0;
 };
 
-bool runPass(Pass& out) {
+// breakdownFrame >= 0: prints that frame's batches.
+bool runPass(Pass& out, long long breakdownFrame) {
     std::vector<unsigned> drawCalls;
     FrameTimes afterFirst;
     const bool ok = RunSession::play(
         {"--headless", "--size", "450x800"},
         [&](RunSession& session) {
             session.onFrame = [&](long long frame, double seconds) {
-                drawCalls.push_back(eng::Director::getInstance()->getRenderer()->getLastDrawCalls());
+                const eng::Renderer* renderer = eng::Director::getInstance()->getRenderer();
+                drawCalls.push_back(renderer->getLastDrawCalls());
+                if (frame == breakdownFrame)
+                    std::printf("frame %lld: %u draw calls\n%s", frame, renderer->getLastDrawCalls(),
+                                BatchBreakdown::describe(*renderer).c_str());
                 if (frame > 0) afterFirst.add(seconds);
             };
         },
@@ -63,7 +72,7 @@ bool runChild(bool pinned, Pass& out) {
             if (sched_setaffinity(0, sizeof set, &set) != 0) _exit(3);
         }
         Pass pass;
-        const bool ok = runPass(pass);
+        const bool ok = runPass(pass, pinned ? -1 : kBreakdownFrame);
         std::fflush(stdout);
         if (ok && write(pipeFds[1], &pass, sizeof pass) != static_cast<ssize_t>(sizeof pass)) _exit(4);
         _exit(ok ? 0 : 1);

@@ -123,7 +123,13 @@ struct Color4F {
     explicit Color4F(const Color4B& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
     explicit Color4F(const Color3B& c, float pa = 1.0f) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(pa) {}
     Color4B toColor4B() const {
-        auto q = [](float v) { return static_cast<uint8_t>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255.0f)); };
+        // Clamped (NaN to 0), then rounded half away from zero: what lround does for these
+        // values, without its call (streaks and shapes convert a colour per vertex).
+        auto q = [](float v) {
+            const float x = (v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f) * 255.0f;
+            const int whole = static_cast<int>(x);
+            return static_cast<uint8_t>(whole + (x - static_cast<float>(whole) >= 0.5f ? 1 : 0));
+        };
         return {q(r), q(g), q(b), q(a)};
     }
     bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }

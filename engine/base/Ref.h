@@ -15,9 +15,16 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
+    // Inline: the scene visit retains every child it walks, every frame.
+    void retain() {
+        assert(referenceCount_ > 0 && "retain on a dead object");
+        ++referenceCount_;
+    }
     // Deletes the object when the count reaches zero.
-    void release();
+    void release() {
+        assert(referenceCount_ > 0 && "release on a dead object");
+        if (--referenceCount_ == 0) delete this;
+    }
     // Queues one release for the end of the current frame; returns this.
     Ref* autorelease();
     unsigned int getReferenceCount() const { return referenceCount_; }

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/BMFontConfiguration.h"
 #include "engine/nodes/FontCache.h"
+#include "engine/nodes/LabelAtlas.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/Texture2D.h"
@@ -400,6 +402,7 @@ float Label::contentScale() const {
 void Label::releaseTexture() {
     if (texture_) texture_->release();
     texture_ = nullptr;
+    if (place_) LabelAtlas::getInstance()->remove(place_);
 }
 
 void Label::updateLayout() {
@@ -526,6 +529,9 @@ void Label::renderTTF() {
     for (const Placed& p : placed)
         composite(pixels, canvasWidth_, canvasHeight_, p.fill, p.x + outline, p.y + outline, textColor_);
 
+    place_ = LabelAtlas::getInstance()->add(pixels.data(), canvasWidth_, canvasHeight_);
+    if (place_) return;
+    // Too big for a page: a texture of its own.
     auto* texture = new Texture2D();
     if (!texture->initWithData(pixels.data(), canvasWidth_, canvasHeight_, true, scale)) {
         texture->release();
@@ -611,6 +617,21 @@ void Label::layoutBMFont() {
 Texture2D* Label::getTexture() {
     if (bmFont_) return bmFont_->getPageTexture(0);
     if (textureDirty_) renderTTF();
+    if (!texture_ && place_) {
+        // A copy of its place on the page, made on request only.
+        const Texture2D& page = *place_.page;
+        const size_t row = static_cast<size_t>(place_.width) * 4;
+        std::vector<uint8_t> pixels(row * place_.height);
+        for (int y = 0; y < place_.height; ++y)
+            std::memcpy(&pixels[y * row],
+                        &page.getPixelData()[(static_cast<size_t>(place_.y + y) * page.getPixelsWide() + place_.x) * 4],
+                        row);
+        auto* texture = new Texture2D();
+        if (texture->initWithData(pixels.data(), place_.width, place_.height, true, layoutScale_))
+            texture_ = texture;
+        else
+            texture->release();
+    }
     return texture_;
 }
 
@@ -655,15 +676,22 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform, uint32_t 
         }
         return;
     }
-    Texture2D* texture = getTexture();
+    if (textureDirty_) renderTTF();
+    Texture2D* texture = place_ ? place_.page.get() : texture_;
     if (!texture) return;
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    if (place_) {
+        const float w = static_cast<float>(texture->getPixelsWide()), h = static_cast<float>(texture->getPixelsHigh());
+        u0 = place_.x / w, u1 = (place_.x + place_.width) / w;
+        v0 = place_.y / h, v1 = (place_.y + place_.height) / h;
+    }
     const Size size = getContentSize();
     const Color4B color = vertexColor(Color4B(255, 255, 255, 255));
     Vertex q[4];
-    q[0].position = transform.apply(Vec2(0.0f, 0.0f)), q[0].u = 0.0f, q[0].v = 1.0f;
-    q[1].position = transform.apply(Vec2(size.width, 0.0f)), q[1].u = 1.0f, q[1].v = 1.0f;
-    q[2].position = transform.apply(Vec2(0.0f, size.height)), q[2].u = 0.0f, q[2].v = 0.0f;
-    q[3].position = transform.apply(Vec2(size.width, size.height)), q[3].u = 1.0f, q[3].v = 0.0f;
+    q[0].position = transform.apply(Vec2(0.0f, 0.0f)), q[0].u = u0, q[0].v = v1;
+    q[1].position = transform.apply(Vec2(size.width, 0.0f)), q[1].u = u1, q[1].v = v1;
+    q[2].position = transform.apply(Vec2(0.0f, size.height)), q[2].u = u0, q[2].v = v0;
+    q[3].position = transform.apply(Vec2(size.width, size.height)), q[3].u = u1, q[3].v = v0;
     for (Vertex& v : q) v.color = color;
     renderer->addQuad(texture, BlendFunc::alphaPremultiplied(), ShaderKind::PositionTextureColor, q);
 }

@@ -1,7 +1,7 @@
 // Label: a line or box of text. Two kinds:
 //  - TrueType/OpenType (createWithTTF): SDL_ttf renders the whole text, outline and shadow
-//    into one texture, rebuilt only when the text or its style changes and drawn as one
-//    quad. UTF-8; Arabic (and Hebrew) runs are shaped right to left; CJK needs a font
+//    into one picture, rebuilt only when the text or its style changes and drawn as one
+//    quad from its place on a shared page of the label atlas (so labels batch together). UTF-8; Arabic (and Hebrew) runs are shaped right to left; CJK needs a font
 //    with those glyphs.
 //  - Bitmap font (createWithBMFont): one quad per glyph from the font's page texture.
 // Content size is the box (setDimensions) where one is set, else the size of the text;
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/nodes/LabelAtlas.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/Node.h"
 
@@ -93,9 +94,12 @@ public:
     void setLineHeight(float height);
     float getLineHeight() const;
 
-    // TTF: the rendered text (built now if a change is pending); null when there is
-    // nothing to draw. Bitmap fonts: the first page.
+    // TTF: the rendered text (built now if a change is pending), as a texture of its own
+    // (a copy of its place on the atlas page); null when there is nothing to draw.
+    // Bitmap fonts: the first page.
     Texture2D* getTexture();
+    // TTF: the atlas page the label draws from; null when it has a texture of its own.
+    Texture2D* getAtlasPage() const { return place_.page.get(); }
     // How many times the TTF texture was rendered (to check the caching).
     unsigned int getRenderCount() const { return renderCount_; }
     // Bitmap fonts: glyph quads as laid out, node space, 4 per glyph.
@@ -144,7 +148,8 @@ private:
     int canvasHeight_ = 0;
     float layoutScale_ = 1.0f;
     bool textureDirty_ = false;
-    Texture2D* texture_ = nullptr;  // owned
+    Texture2D* texture_ = nullptr;  // owned: too big for the atlas, or getTexture()'s copy
+    LabelAtlas::Place place_;
     unsigned int renderCount_ = 0;
 
     // Bitmap layout: node-space quads (colours filled at draw) and their pages.

@@ -1,6 +1,9 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
+#include <limits>
 
 #include "engine/render/RenderBackend.h"
 
@@ -35,6 +38,35 @@ void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKi
         assert(indices[i] < vertexCount);
         frame_.indices.push_back(base + indices[i]);
     }
+    addToBatch(texture, blend, shader, base, indexStart, indexCount);
+}
+
+bool Renderer::isQuadOutsideView(const Vertex quad[4]) const {
+    float minX = quad[0].position.x, maxX = minX, minY = quad[0].position.y, maxY = minY;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, quad[i].position.x);
+        maxX = std::max(maxX, quad[i].position.x);
+        minY = std::min(minY, quad[i].position.y);
+        maxY = std::max(maxY, quad[i].position.y);
+    }
+    return isBoxOutsideView(minX, minY, maxX, maxY);
+}
+
+void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]) {
+    // Most of a run's terrain lies off screen; its quads would only lengthen the frame.
+    if (isQuadOutsideView(quad)) return;
+    std::vector<Vertex>& vertices = frame_.vertices;
+    std::vector<uint32_t>& indices = frame_.indices;
+    const uint32_t base = static_cast<uint32_t>(vertices.size());
+    const uint32_t indexStart = static_cast<uint32_t>(indices.size());
+    // push_back keeps the arrays' capacity from frame to frame and inlines (resize does not).
+    for (int i = 0; i < 4; ++i) vertices.push_back(quad[i]);
+    for (uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(base + corner);
+    addToBatch(texture, blend, shader, base, indexStart, 6);
+}
+
+void Renderer::addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                          uint32_t indexStart, uint32_t indexCount) {
     if (!frame_.batches.empty()) {
         DrawBatch& last = frame_.batches.back();
         if (last.kind == DrawBatch::Kind::Triangles && last.texture == texture && last.blend == blend &&
@@ -49,18 +81,15 @@ void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKi
     batch.shader = shader;
     batch.indexStart = indexStart;
     batch.indexCount = indexCount;
+    batch.vertexStart = vertexStart;
     frame_.batches.push_back(batch);
-}
-
-void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]) {
-    static const uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
-    addTriangles(texture, blend, shader, quad, 4, kQuadIndices, 6);
 }
 
 void Renderer::pushMarker(DrawBatch::Kind kind) {
     DrawBatch batch;
     batch.kind = kind;
     batch.indexStart = static_cast<uint32_t>(frame_.indices.size());
+    batch.vertexStart = static_cast<uint32_t>(frame_.vertices.size());
     frame_.batches.push_back(batch);
 }
 
@@ -80,7 +109,139 @@ void Renderer::addCustom(std::function<void(RenderBackend&)> command) {
     frame_.customCommands.push_back(std::move(command));
 }
 
+namespace {
+
+// How far back a batch looks for one to join: keeps a frame of many small batches linear.
+constexpr size_t kMergeWindow = 64;
+// A batch keeps the bounds of up to this many on-screen triangles; beyond, one box for all.
+constexpr uint32_t kMaxPieces = 16;
+
+bool sameState(const DrawBatch& a, const DrawBatch& b) {
+    return a.texture == b.texture && a.blend == b.blend && a.shader == b.shader;
+}
+
+}  // namespace
+
+Renderer::Bounds Renderer::Bounds::empty() {
+    const float inf = std::numeric_limits<float>::infinity();
+    return {inf, inf, -inf, -inf};
+}
+
+Renderer::Bounds Renderer::Bounds::everything() {
+    const float inf = std::numeric_limits<float>::infinity();
+    return {-inf, -inf, inf, inf};
+}
+
+void Renderer::collectPieces(const DrawBatch& batch, uint32_t batchIndex) {
+    Bounds box = Bounds::empty();
+    const size_t first = pieces_.size();
+    const Size& screen = frame_.designSize;
+    const bool clip = screen.width > 0.0f && screen.height > 0.0f;
+    for (uint32_t k = batch.indexStart; k + 2 < batch.indexStart + batch.indexCount; k += 3) {
+        Bounds t = Bounds::empty();
+        bool nan = false;
+        for (uint32_t c = 0; c < 3; ++c) {
+            const Vec2& p = frame_.vertices[frame_.indices[k + c]].position;
+            nan = nan || std::isnan(p.x) || std::isnan(p.y);
+            t.add(Bounds{p.x, p.y, p.x, p.y});
+        }
+        if (nan) t = Bounds::everything();  // unknown extent: overlaps everything
+        // Nothing outside the design rectangle reaches a pixel.
+        if (clip && !nan && (t.maxX < 0.0f || t.minX > screen.width || t.maxY < 0.0f || t.minY > screen.height))
+            continue;
+        box.add(t);
+        pieces_.push_back(t);
+    }
+    if (pieces_.size() - first > kMaxPieces) {
+        pieces_.resize(first);
+        pieces_.push_back(box);
+    }
+    sources_[batchIndex] = Source{box, static_cast<uint32_t>(first), static_cast<uint32_t>(pieces_.size() - first),
+                                  kNone};
+}
+
+bool Renderer::sourcesOverlap(uint32_t a, uint32_t b) const {
+    const Source& sa = sources_[a];
+    const Source& sb = sources_[b];
+    if (!sa.box.overlaps(sb.box)) return false;
+    for (uint32_t i = 0; i < sa.pieceCount; ++i)
+        for (uint32_t j = 0; j < sb.pieceCount; ++j)
+            if (pieces_[sa.pieceStart + i].overlaps(pieces_[sb.pieceStart + j])) return true;
+    return false;
+}
+
+void Renderer::mergeBatches() {
+    std::vector<DrawBatch>& batches = frame_.batches;
+    const size_t count = batches.size();
+    if (count < 3) return;
+    pieces_.clear();
+    sources_.resize(count);
+    target_.resize(count);
+    merged_.clear();
+    mergedBox_.clear();
+    mergedFirst_.clear();
+    mergedLast_.clear();
+    // Each batch joins the latest earlier batch of its state since the last marker when no
+    // batch between them has a triangle overlapping one of its own; otherwise it starts a
+    // batch of its own.
+    size_t barrier = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const DrawBatch& batch = batches[i];
+        const uint32_t self = static_cast<uint32_t>(i);
+        size_t joined = merged_.size();
+        if (batch.kind == DrawBatch::Kind::Triangles) {
+            collectPieces(batch, self);
+            for (size_t j = merged_.size(); j > barrier && merged_.size() - j < kMergeWindow;) {
+                --j;
+                if (sameState(merged_[j], batch)) {
+                    joined = j;
+                    break;
+                }
+                bool blocked = false;
+                if (mergedBox_[j].overlaps(sources_[self].box))
+                    for (uint32_t s = mergedFirst_[j]; s != kNone && !blocked; s = sources_[s].next)
+                        blocked = sourcesOverlap(s, self);
+                if (blocked) break;
+            }
+        } else {
+            sources_[self] = Source{Bounds::empty(), 0, 0, kNone};
+        }
+        target_[i] = static_cast<uint32_t>(joined);
+        if (joined == merged_.size()) {
+            merged_.push_back(batch);
+            mergedBox_.push_back(sources_[self].box);
+            mergedFirst_.push_back(self);
+            mergedLast_.push_back(self);
+            if (batch.kind != DrawBatch::Kind::Triangles) barrier = merged_.size();
+        } else {
+            merged_[joined].indexCount += batch.indexCount;
+            mergedBox_[joined].add(sources_[self].box);
+            sources_[mergedLast_[joined]].next = self;
+            mergedLast_[joined] = self;
+        }
+    }
+    if (merged_.size() == count) return;
+    // Lay the indices out again, each merged batch's pieces together in their first order.
+    uint32_t at = 0;
+    for (DrawBatch& m : merged_) {
+        const uint32_t size = m.indexCount;
+        m.indexStart = at;
+        m.indexCount = 0;
+        at += size;
+    }
+    indices_.resize(at);
+    for (size_t i = 0; i < count; ++i) {
+        DrawBatch& m = merged_[target_[i]];
+        const uint32_t* from = frame_.indices.data() + batches[i].indexStart;
+        std::copy(from, from + batches[i].indexCount, indices_.begin() + m.indexStart + m.indexCount);
+        m.indexCount += batches[i].indexCount;
+    }
+    frame_.indices.swap(indices_);
+    batches.swap(merged_);
+}
+
 void Renderer::endFrame() {
+    if (reorder_) mergeBatches();
     lastDrawCalls_ = frame_.countDrawCalls();
     lastBatchCount_ = static_cast<unsigned int>(frame_.batches.size());
     if (backend_) backend_->render(frame_);

@@ -1,8 +1,13 @@
 // Renderer: collects one frame of render commands while the scene is visited, merges
 // consecutive triangle commands that share texture, blend and shader into one batch,
-// and hands the frame to a backend.
+// and hands the frame to a backend. Quads wholly outside the design rectangle are dropped
+// as they come (they could not reach a pixel). Before handing over, a batch whose
+// texture, blend and shader match an earlier one joins it when nothing drawn in between
+// overlaps its bounds (the picture stays the same: only draws that share no pixel change
+// order); stencil and custom markers are barriers nothing moves across.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -31,6 +36,7 @@ struct DrawBatch {
     ShaderKind shader = ShaderKind::PositionTextureColor;
     uint32_t indexStart = 0;  // into RenderFrame::indices
     uint32_t indexCount = 0;
+    uint32_t vertexStart = 0;  // its vertices run from here to the next batch's start
     float alphaThreshold = 1.0f;  // StencilBegin: 1 means no alpha test
     bool inverted = false;        // StencilBegin
     uint32_t customIndex = 0;     // Custom: into RenderFrame::customCommands
@@ -63,8 +69,21 @@ public:
     // Appends triangles; indices are relative to the given vertices. Texture may be null.
     void addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
                       uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount);
-    // A quad in the order bottom-left, bottom-right, top-left, top-right.
+    // A quad in the order bottom-left, bottom-right, top-left, top-right; dropped when it
+    // lies wholly outside the design rectangle.
     void addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]);
+    // True when the quad, or the rectangle under the transform, cannot reach a pixel of the
+    // design rectangle (always false before a design size is set).
+    bool isQuadOutsideView(const Vertex quad[4]) const;
+    // Inline: every sprite asks, every frame.
+    bool isRectOutsideView(const AffineTransform& transform, const Rect& rect) const {
+        // The transformed rectangle's bounds: its centre moved, its half sides projected on the axes.
+        const float ex = rect.size.width * 0.5f, ey = rect.size.height * 0.5f;
+        const Vec2 centre = transform.apply(Vec2(rect.origin.x + ex, rect.origin.y + ey));
+        const float hx = std::fabs(transform.a * ex) + std::fabs(transform.c * ey);
+        const float hy = std::fabs(transform.b * ex) + std::fabs(transform.d * ey);
+        return isBoxOutsideView(centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy);
+    }
     void beginStencil(float alphaThreshold, bool inverted);
     void beginStencilContent();
     void endStencil();
@@ -75,14 +94,68 @@ public:
     const RenderFrame& getFrame() const { return frame_; }
     unsigned int getLastDrawCalls() const { return lastDrawCalls_; }
     unsigned int getLastBatchCount() const { return lastBatchCount_; }
+    // On by default; off keeps every batch where it was issued.
+    void setBatchReordering(bool enabled) { reorder_ = enabled; }
 
 private:
+    static constexpr float kCullMargin = 1.0f;
+
+    bool isBoxOutsideView(float minX, float minY, float maxX, float maxY) const {
+        const float w = frame_.designSize.width, h = frame_.designSize.height;
+        if (w <= 0.0f || h <= 0.0f) return false;  // no view yet: nothing is known to be outside
+        // A point of margin: a quad that only touches the border covers no pixel either way.
+        return maxX < -kCullMargin || maxY < -kCullMargin || minX > w + kCullMargin || minY > h + kCullMargin;
+    }
     void pushMarker(DrawBatch::Kind kind);
+    // Extends the last batch when it draws with the same state, else starts one whose
+    // vertices begin at vertexStart.
+    void addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                    uint32_t indexStart, uint32_t indexCount);
+    // Joins batches that can move back to an earlier batch of the same kind.
+    void mergeBatches();
 
     RenderBackend* backend_ = nullptr;
     RenderFrame frame_;
     unsigned int lastDrawCalls_ = 0;
     unsigned int lastBatchCount_ = 0;
+    bool reorder_ = true;
+    // Axis-aligned bounds, world space.
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+        static Bounds empty();
+        static Bounds everything();
+        // Inline comparisons, not fmin/fmax calls (every on-screen triangle adds its corners);
+        // a NaN side is passed over either way.
+        void add(const Bounds& o) {
+            if (o.minX < minX) minX = o.minX;
+            if (o.minY < minY) minY = o.minY;
+            if (o.maxX > maxX) maxX = o.maxX;
+            if (o.maxY > maxY) maxY = o.maxY;
+        }
+        // Touching counts: only boxes apart by some distance can share no pixel.
+        bool overlaps(const Bounds& o) const {
+            return !(maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY);
+        }
+    };
+    // One batch as issued: the bounds of its on-screen triangles, and the next batch
+    // merged into the same one.
+    struct Source {
+        Bounds box;
+        uint32_t pieceStart = 0, pieceCount = 0;
+        uint32_t next = kNone;
+    };
+    static constexpr uint32_t kNone = ~0u;
+    void collectPieces(const DrawBatch& batch, uint32_t batchIndex);
+    bool sourcesOverlap(uint32_t a, uint32_t b) const;
+
+    // mergeBatches' scratch, kept from frame to frame.
+    std::vector<Bounds> pieces_;
+    std::vector<Source> sources_;
+    std::vector<uint32_t> target_;
+    std::vector<DrawBatch> merged_;
+    std::vector<Bounds> mergedBox_;
+    std::vector<uint32_t> mergedFirst_, mergedLast_;
+    std::vector<uint32_t> indices_;
 };
 
 }  // namespace eng

@@ -13,12 +13,6 @@
 
 namespace eng {
 
-Director* Director::getInstance() {
-    // Never destroyed: nodes released during static destruction still reach it.
-    static Director* instance = new Director();
-    return instance;
-}
-
 Director::Director()
     : scheduler_(new Scheduler()),
       actionManager_(new ActionManager()),

@@ -22,8 +22,12 @@ class View;
 
 class Director {
 public:
-    // Lives until the process ends, so nodes may reach it from any destructor.
-    static Director* getInstance();
+    // Lives until the process ends, so nodes may reach it from any destructor. Inline:
+    // level nodes ask for it on every visit.
+    static Director* getInstance() {
+        static Director* instance = new Director();
+        return instance;
+    }
 
     // --- Scenes ---
     // The first scene; it takes over at the start of the next frame.

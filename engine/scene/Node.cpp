@@ -533,17 +533,6 @@ void Node::update(float /*dt*/) {}
 
 // --- Drawing ---
 
-uint32_t Node::processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags) {
-    uint32_t flags = parentFlags;
-    if (transformUpdated_) flags |= kVisitTransformDirty;
-    if (contentSizeDirty_) flags |= kVisitContentSizeDirty;
-    // Cheap enough to do always; the flag tells subclasses whether cached vertices are stale.
-    modelViewTransform_ = getNodeToParentTransform().then(parentTransform);
-    transformUpdated_ = false;
-    contentSizeDirty_ = false;
-    return flags;
-}
-
 void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
     if (!visible_) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
@@ -551,6 +540,10 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uin
         draw(renderer, modelViewTransform_, flags);
         return;
     }
+    visitChildren(renderer, flags);
+}
+
+void Node::visitChildren(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     // Visit a retained copy: children may remove themselves or siblings while drawn.
     std::vector<Node*>& stack = visitStack();

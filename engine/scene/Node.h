@@ -198,7 +198,19 @@ protected:
     // Refreshes the displayed values from the parent (when it cascades) and passes them on.
     void updateCascadeColor();
     void updateCascadeOpacity();
-    uint32_t processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags);
+    // Inline, as is the visit of a leaf: a run visits hundreds of nodes a frame.
+    uint32_t processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags) {
+        uint32_t flags = parentFlags;
+        if (transformUpdated_) flags |= kVisitTransformDirty;
+        if (contentSizeDirty_) flags |= kVisitContentSizeDirty;
+        // Cheap enough to do always; the flag tells subclasses whether cached vertices are stale.
+        modelViewTransform_ = getNodeToParentTransform().then(parentTransform);
+        transformUpdated_ = false;
+        contentSizeDirty_ = false;
+        return flags;
+    }
+    // Children with z < 0, then this node's draw, then the rest.
+    void visitChildren(Renderer* renderer, uint32_t flags);
 
     std::vector<Node*> children_;
     Node* parent_ = nullptr;

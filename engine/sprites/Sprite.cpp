@@ -262,6 +262,10 @@ Color4B Sprite::getVertexColor() const {
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t /*flags*/) {
     if (!renderer || rect_.size.width == 0.0f || rect_.size.height == 0.0f) return;
+    // Most sprites of a run are off screen: tested on the quad's bounds before any vertex.
+    const Vec2& lo = quad_[0].position;
+    const Vec2& hi = quad_[3].position;
+    if (renderer->isRectOutsideView(transform, Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y))) return;
     const Color4B color = getVertexColor();
     Vertex world[4];
     for (int i = 0; i < 4; ++i) {

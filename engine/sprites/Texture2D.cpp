@@ -1,5 +1,8 @@
 #include "engine/sprites/Texture2D.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "engine/base/Log.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
@@ -66,8 +69,34 @@ Size Texture2D::getContentSize() const {
 }
 
 void Texture2D::releasePixelData() {
+    if (keepsPixels_) return;
     pixels_.clear();
     pixels_.shrink_to_fit();
+}
+
+bool Texture2D::updatePixels(int x, int y, int width, int height, const uint8_t* rgba) {
+    if (!rgba || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > pixelsWide_ || y + height > pixelsHigh_ ||
+        pixels_.size() < static_cast<size_t>(pixelsWide_) * pixelsHigh_ * 4)
+        return false;
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int r = 0; r < height; ++r)
+        std::memcpy(&pixels_[(static_cast<size_t>(y + r) * pixelsWide_ + x) * 4], rgba + r * row, row);
+    if (changedFirst_ == changedEnd_) {
+        changedFirst_ = y;
+        changedEnd_ = y + height;
+    } else {
+        changedFirst_ = std::min(changedFirst_, y);
+        changedEnd_ = std::max(changedEnd_, y + height);
+    }
+    ++version_;
+    return true;
+}
+
+bool Texture2D::takeChangedRows(int& first, int& end) {
+    first = changedFirst_;
+    end = changedEnd_;
+    changedFirst_ = changedEnd_ = 0;
+    return first != end;
 }
 
 void Texture2D::setTexParameters(const TexParams& params) {

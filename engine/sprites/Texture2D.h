@@ -52,7 +52,18 @@ public:
 
     // Pixels for the backend's upload; a backend may drop them afterwards to save memory.
     const std::vector<uint8_t>& getPixelData() const { return pixels_; }
+    // Does nothing for a texture that keeps its pixels.
     void releasePixelData();
+
+    // For pages written a part at a time (the label atlas): the pixels stay after upload and
+    // updatePixels changes a rectangle of them; the backend then uploads only those rows.
+    void setKeepsPixelData(bool keep) { keepsPixels_ = keep; }
+    bool keepsPixelData() const { return keepsPixels_; }
+    // width × height RGBA8 pixels (row 0 at the top) at (x, y); false when it leaves the
+    // texture or the pixels are gone.
+    bool updatePixels(int x, int y, int width, int height, const uint8_t* rgba);
+    // Rows [first, end) changed since the last call; false when none did.
+    bool takeChangedRows(int& first, int& end);
 
     void setTexParameters(const TexParams& params);
     const TexParams& getTexParameters() const { return params_; }
@@ -76,6 +87,8 @@ private:
     TexParams params_;
     uint32_t version_ = 0;
     std::string path_;
+    bool keepsPixels_ = false;
+    int changedFirst_ = 0, changedEnd_ = 0;
 };
 
 }  // namespace eng

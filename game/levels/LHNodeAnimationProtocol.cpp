@@ -31,7 +31,7 @@ void LHNodeAnimationProtocol::createAnimationsFromDictionary(LHDictionary* dict)
     }
 }
 
-void LHNodeAnimationProtocol::visitActiveAnimation(float dt) {
+void LHNodeAnimationProtocol::advanceActiveAnimation(float dt) {
     if (eng::Director::getInstance()->isPaused()) return;
-    if (LHAnimation* animation = activeAnimation_.get()) animation->updateTimeWithDelta(dt);
+    activeAnimation_->updateTimeWithDelta(dt);
 }

@@ -23,12 +23,17 @@ public:
     // Reads "animations"; an animation marked active plays (the last such one).
     virtual void createAnimationsFromDictionary(LHDictionary* dict);
     // Advances the playing animation by dt seconds (nothing while the engine is paused).
-    virtual void visitActiveAnimation(float dt);
+    // Every level node asks on every visit and few play one: the test is inline.
+    void visitActiveAnimation(float dt) {
+        if (activeAnimation_) advanceActiveAnimation(dt);
+    }
 
     LHAnimation* getActiveAnimation() const { return activeAnimation_.get(); }
     const std::vector<eng::RefPtr<LHAnimation>>& getAnimations() const { return animations_; }
 
 private:
+    void advanceActiveAnimation(float dt);
+
     std::vector<eng::RefPtr<LHAnimation>> animations_;
     eng::RefPtr<LHAnimation> activeAnimation_;
 };

@@ -446,3 +446,97 @@ TEST_F(SpriteTest, TexturelessSpriteWithARectDrawsAColouredQuad) {
     EXPECT_EQ(frame.vertices[0].color, Color4B(10, 20, 30, 100));  // straight: no texture to match
     expectCorners(frame.vertices.data(), {{0, 0}, {10, 0}, {0, 6}, {10, 6}});
 }
+
+// Off-screen culling against a 100 × 100 design rectangle (one point of margin): only a
+// sprite whose turned and scaled quad lies wholly outside is left out.
+TEST_F(SpriteTest, SpritesWhollyOutsideTheViewAreNotDrawn) {
+    renderer_.setDesignSize(Size(100, 100));
+    RefPtr<Texture2D> texture = makeTexture();  // 8 × 4, centre anchor
+    struct Case {
+        const char* name;
+        Vec2 position;
+        float scaleX, scaleY, rotation;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"inside", {50, 50}, 1, 1, 0, true},
+        {"straddling the right edge", {103, 50}, 1, 1, 0, true},
+        {"within the margin on the left", {-5, 50}, 1, 1, 0, true},
+        {"left of the view", {-6, 50}, 1, 1, 0, false},
+        {"right of the view", {106, 50}, 1, 1, 0, false},
+        {"above the view", {50, 104}, 1, 1, 0, false},
+        {"below the view", {50, -4}, 1, 1, 0, false},
+        // Turned upright it is 8 high: it reaches up into the view.
+        {"below but turned 90", {50, -4}, 1, 1, 90, true},
+        // Turned, it is only 4 wide: out of the view where the flat one still reaches in.
+        {"left and turned 90", {-3.5f, 50}, 1, 1, 90, false},
+        {"left and flat", {-3.5f, 50}, 1, 1, 0, true},
+        {"corner, turned 45", {-4, -4}, 1, 1, 45, true},
+        {"left but scaled 3", {-10, 50}, 3, 1, 0, true},
+        {"left, mirrored and scaled 3", {-10, 50}, -3, 1, 0, true},
+        {"above, squashed", {50, 103}, 1, 0.25f, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* sprite = Sprite::createWithTexture(texture.get());
+        ASSERT_NE(sprite, nullptr);
+        sprite->setPosition(c.position);
+        sprite->setScale(c.scaleX, c.scaleY);
+        sprite->setRotation(c.rotation);
+        root_->addChild(sprite);
+        EXPECT_EQ(render().vertices.size(), c.drawn ? 4u : 0u);
+        root_->removeAllChildren();
+    }
+}
+
+TEST_F(SpriteTest, CulledSpritesComeBackWithTheirParent) {
+    renderer_.setDesignSize(Size(100, 100));
+    RefPtr<Texture2D> texture = makeTexture();
+    Node* parent = Node::create();
+    root_->addChild(parent);
+    Sprite* sprite = Sprite::createWithTexture(texture.get());
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(Vec2(10, 10));
+    parent->addChild(sprite);
+    EXPECT_EQ(render().vertices.size(), 4u);
+    parent->setPosition(Vec2(-200, 0));
+    EXPECT_EQ(render().vertices.size(), 0u);
+    EXPECT_TRUE(render().batches.empty());
+    // Back in view, with a new frame of the texture and a colour set while it was away.
+    sprite->setTextureRect(Rect(0, 0, 4, 4));
+    sprite->setColor(Color3B(10, 20, 30));
+    parent->setPosition(Vec2(20, 0));
+    expectCorners(onlyQuad(), {{28, 8}, {32, 8}, {28, 12}, {32, 12}});
+    EXPECT_EQ(render().vertices[0].color, Color4B(10, 20, 30, 255));
+    // Without a design size nothing is known to be outside.
+    renderer_.setDesignSize(Size());
+    parent->setPosition(Vec2(-200, 0));
+    EXPECT_EQ(render().vertices.size(), 4u);
+}
+
+// The renderer drops the quads of labels, layers and the rest by their own corners.
+TEST_F(SpriteTest, RendererDropsQuadsWhollyOutsideTheView) {
+    renderer_.setDesignSize(Size(100, 100));
+    struct Case {
+        const char* name;
+        Vec2 corners[4];  // bottom-left, bottom-right, top-left, top-right
+        bool kept;
+    };
+    const Case cases[] = {
+        {"inside", {{10, 10}, {20, 10}, {10, 20}, {20, 20}}, true},
+        {"left", {{-30, 10}, {-2, 10}, {-30, 20}, {-2, 20}}, false},
+        {"above", {{10, 102}, {20, 102}, {10, 120}, {20, 120}}, false},
+        // A diamond whose corners all lie outside but whose middle covers the corner.
+        {"diamond over the corner", {{-5, 0}, {0, -5}, {0, 5}, {5, 0}}, true},
+        {"across the whole view", {{-50, -50}, {150, -50}, {-50, 150}, {150, 150}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vertex quad[4];
+        for (int i = 0; i < 4; ++i) quad[i].position = c.corners[i];
+        renderer_.beginFrame();
+        renderer_.addQuad(nullptr, BlendFunc::alphaPremultiplied(), ShaderKind::PositionColor, quad);
+        EXPECT_EQ(renderer_.getFrame().vertices.size(), c.kept ? 4u : 0u);
+        EXPECT_EQ(renderer_.getFrame().batches.size(), c.kept ? 1u : 0u);
+    }
+}

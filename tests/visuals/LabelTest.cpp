@@ -102,15 +102,21 @@ TEST_F(LabelTest, DrawsOneQuadOfItsContentSizeAroundTheAnchor) {
     const RenderFrame& frame = render();
     ASSERT_EQ(frame.vertices.size(), 4u);
     ASSERT_EQ(frame.batches.size(), 1u);
-    EXPECT_EQ(frame.batches[0].texture, label->getTexture());
+    Texture2D* page = label->getAtlasPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(frame.batches[0].texture, page);
     EXPECT_EQ(frame.batches[0].shader, ShaderKind::PositionTextureColor);
     EXPECT_NEAR(frame.vertices[0].position.x, 100 - s.width / 2, 1e-3);
     EXPECT_NEAR(frame.vertices[0].position.y, 50 - s.height / 2, 1e-3);
     EXPECT_NEAR(frame.vertices[3].position.x, 100 + s.width / 2, 1e-3);
     EXPECT_NEAR(frame.vertices[3].position.y, 50 + s.height / 2, 1e-3);
-    // Top-left of the quad shows the texture's top row.
-    EXPECT_FLOAT_EQ(frame.vertices[2].v, 0.0f);
-    EXPECT_FLOAT_EQ(frame.vertices[0].v, 1.0f);
+    // The quad shows exactly the label's place on the page, its top row at the top.
+    const Texture2D* own = label->getTexture();
+    ASSERT_NE(own, nullptr);
+    EXPECT_LT(frame.vertices[2].v, frame.vertices[0].v);
+    EXPECT_FLOAT_EQ(frame.vertices[2].v, frame.vertices[3].v);
+    EXPECT_NEAR((frame.vertices[0].v - frame.vertices[2].v) * page->getPixelsHigh(), own->getPixelsHigh(), 1e-3);
+    EXPECT_NEAR((frame.vertices[3].u - frame.vertices[2].u) * page->getPixelsWide(), own->getPixelsWide(), 1e-3);
 }
 
 TEST_F(LabelTest, WrapsInsideItsBoxAndClipsWhatDoesNotFit) {

@@ -183,6 +183,20 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
     const std::vector<uint8_t>& pixels = texture->getPixelData();
     const size_t needed = static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
     const bool upload = needed != 0 && pixels.size() >= needed;
+    int firstRow = 0, endRow = 0;
+    const bool changedRows = texture->takeChangedRows(firstRow, endRow);
+    if (it != textures_.end() && upload && texture->keepsPixelData() && changedRows) {
+        // A page written in parts: only its changed rows (whole rows, as ES 2 has no row length).
+        glBindTexture(GL_TEXTURE_2D, it->second.name);
+        currentTexture_ = it->second.name;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const size_t rowBytes = static_cast<size_t>(texture->getPixelsWide()) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, texture->getPixelsWide(), endRow - firstRow, GL_RGBA,
+                        GL_UNSIGNED_BYTE, pixels.data() + firstRow * rowBytes);
+        applyTexParameters(texture->getTexParameters());
+        it->second.version = texture->getVersion();
+        return it->second.name;
+    }
     if (!upload && it == textures_.end()) {
         // Nothing to upload (pixels released before first use): draw it white, once noted.
         logTagged("GLES", "texture '%s' has no pixels to upload", texture->getPath().c_str());
@@ -199,13 +213,16 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
         // GL holds its own copy now; a second one in the texture would double a sheet's memory.
         texture->releasePixelData();
     }
-    const Texture2D::TexParams& params = texture->getTexParameters();
+    applyTexParameters(texture->getTexParameters());
+    entry.version = texture->getVersion();
+    return entry.name;
+}
+
+void GLESRenderBackend::applyTexParameters(const Texture2D::TexParams& params) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, toGL(params.minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, toGL(params.magFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, toGL(params.wrapS));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, toGL(params.wrapT));
-    entry.version = texture->getVersion();
-    return entry.name;
 }
 
 void GLESRenderBackend::useProgram(ShaderKind kind, float alphaThreshold) {

@@ -19,6 +19,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/sprites/Texture2D.h"
 
 namespace eng {
 
@@ -73,6 +74,8 @@ private:
     };
 
     GLuint textureFor(Texture2D* texture);
+    // On the bound texture.
+    void applyTexParameters(const Texture2D::TexParams& params);
     void useProgram(ShaderKind kind, float alphaThreshold);
     void applyBlend(const BlendFunc& blend);
     void bindTexture(GLuint name);

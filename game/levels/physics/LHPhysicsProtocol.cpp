@@ -275,8 +275,7 @@ void LHPhysicsProtocol::updatePhysicsTransform() {
     syncedValid_ = false;
 }
 
-void LHPhysicsProtocol::visitPhysicsProtocol() {
-    if (!body_) return;
+void LHPhysicsProtocol::syncNodeToBody() {
     if (scalePending_) updatePhysicsScale();
     if (transformPending_) {
         updatePhysicsTransform();

@@ -67,8 +67,10 @@ public:
     void updatePhysicsTransform();
     // Rebuilds the fixtures for the node's new world scale.
     void updatePhysicsScale();
-    // Body to node, once per frame.
-    void visitPhysicsProtocol();
+    // Body to node, once per frame (inline: most level nodes have no body).
+    void visitPhysicsProtocol() {
+        if (body_) syncNodeToBody();
+    }
     // translate(body position, points) · rotate(body angle) · translate(−size / 2), in the
     // root layer's space.
     eng::AffineTransform absoluteTransform();
@@ -82,6 +84,7 @@ public:
     void worldGone(b2Body* body);
 
 private:
+    void syncNodeToBody();
     bool bindNode();
     // Cached: found again only when it is no longer an ancestor.
     eng::Node* rootLayer() const;
