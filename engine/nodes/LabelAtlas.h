@@ -26,7 +26,7 @@ public:
 
     // Wide and low: a line of text at the content scale may be 1500 pixels wide.
     static constexpr int kDefaultPageWidth = 2048;
-    static constexpr int kDefaultPageHeight = 1024;
+    static constexpr int kDefaultPageHeight = 512;  // 4 MB a page; another page comes when needed
     static constexpr size_t kMaxPages = 4;
 
     static LabelAtlas* getInstance();
