@@ -172,7 +172,13 @@ bool AudioEngine::preloadEffectInBackground(const std::string& file) {
         if (known) return true;
         decodeQueue_.emplace_back(file, full);
     }
-    if (!decoder_.joinable()) decoder_ = std::thread([this] { decodeLoop(); });
+    if (!decoder_.joinable()) {
+        // SDL picks its sample converters on first use, without a lock: let it pick them here,
+        // before two threads convert at once (else one may find none: "No conversion ...").
+        SDL_AudioCVT cvt;
+        SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 22050, AUDIO_F32SYS, 2, 44100);
+        decoder_ = std::thread([this] { decodeLoop(); });
+    }
     decodeWake_.notify_all();
     return true;
 }
