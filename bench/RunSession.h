@@ -37,20 +37,26 @@ public:
 
     explicit RunSession(const CommandLine& options) : DesktopHost(options) {}
 
-    // Plays the run; false (with a line on stderr) when it fails or its report differs.
-    static bool play(const std::vector<std::string>& extraArgs, const std::function<void(RunSession&)>& setUp,
-                     const std::function<void(const RunSession&)>& done) {
+    // Headless drivers and a fresh scratch folder; empty (with a line on stderr) when none can be made.
+    static std::string prepareScratch() {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         char pattern[] = "/tmp/drift-bench-XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        if (!dir) {
+        if (!mkdtemp(pattern)) {
             std::fprintf(stderr, "cannot make a scratch folder\n");
-            return false;
+            return {};
         }
-        const std::string report = std::string(dir) + "/report.json";
+        return pattern;
+    }
+
+    // Plays the run; false (with a line on stderr) when it fails or its report differs.
+    static bool play(const std::vector<std::string>& extraArgs, const std::function<void(RunSession&)>& setUp,
+                     const std::function<void(const RunSession&)>& done) {
+        const std::string dir = prepareScratch();
+        if (dir.empty()) return false;
+        const std::string report = dir + "/report.json";
         CommandLine options(DRIFT_DATA_DIR);
-        if (!options.parse(arguments(std::string(dir) + "/save", report, extraArgs))) {
+        if (!options.parse(arguments(dir + "/save", report, extraArgs))) {
             std::fprintf(stderr, "%s\n", options.error().c_str());
             return false;
         }

@@ -30,17 +30,11 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    char pattern[] = "/tmp/drift-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) {
-        std::fprintf(stderr, "cannot make a scratch folder\n");
-        return 1;
-    }
+    const std::string dir = RunSession::prepareScratch();
+    if (dir.empty()) return 1;
     const long long frames = kFirst + kRestarts * kCycle;
     CommandLine options(DRIFT_DATA_DIR);
-    if (!options.parse({"--frames", std::to_string(frames), "--seed", "7", "--save-dir", std::string(dir) + "/save",
+    if (!options.parse({"--frames", std::to_string(frames), "--seed", "7", "--save-dir", dir + "/save",
                         "--start", "run", "--set", "missionL=5", "--data", DRIFT_DATA_DIR, "--no-gl"})) {
         std::fprintf(stderr, "%s\n", options.error().c_str());
         return 1;
