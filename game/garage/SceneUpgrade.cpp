@@ -23,7 +23,6 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/sprites/Sprite.h"
-#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ListView.h"
 #include "game/app/LaunchReport.h"
@@ -61,13 +60,9 @@ std::string format(const char* pattern, int a, int b) {
     return out;
 }
 
-// A probe: asking for a skin past a car's last one is expected, so the quiet lookup.
-bool frameExists(const std::string& frame) { return eng::SpriteFrameCache::getInstance()->findSpriteFrame(frame) != nullptr; }
-
-eng::Sprite* frameSprite(const std::string& frame) {
-    eng::Sprite* sprite = frameExists(frame) ? eng::Sprite::createWithSpriteFrameName(frame) : nullptr;
-    return sprite ? sprite : eng::Sprite::create();
-}
+// Skins past a car's last one are probed, so the quiet lookups.
+constexpr auto& frameExists = SceneNodes::frameExists;
+constexpr auto& frameSprite = SceneNodes::probedFrameSprite;
 
 eng::Node* childNamed(eng::Node* node, const std::string& name) {
     LHNodeProtocol* p = node ? LHNodeProtocol::LHGetNodeProtocol(node) : nullptr;

@@ -6,6 +6,7 @@
 
 #include "engine/nodes/Label.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "game/app/SonoAudioEngine.h"
 #include "game/garage/DataShared.h"
@@ -25,6 +26,14 @@ std::string SceneNodes::text(const std::string& key) { return DataShared::getIns
 eng::Sprite* SceneNodes::frameSprite(const std::string& frame) {
     eng::Sprite* sprite = eng::Sprite::createWithSpriteFrameName(frame);
     return sprite ? sprite : eng::Sprite::create();
+}
+
+bool SceneNodes::frameExists(const std::string& frame) {
+    return eng::SpriteFrameCache::getInstance()->findSpriteFrame(frame) != nullptr;
+}
+
+eng::Sprite* SceneNodes::probedFrameSprite(const std::string& frame) {
+    return frameExists(frame) ? frameSprite(frame) : eng::Sprite::create();
 }
 
 eng::Label* SceneNodes::ttf(const std::string& content, float size) {

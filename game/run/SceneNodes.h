@@ -23,6 +23,10 @@ public:
     static std::string format(const char* pattern, int n);
     static std::string text(const std::string& key);
     static eng::Sprite* frameSprite(const std::string& frame);
+    // A quiet probe, for names that may rightly be missing (a skin past a car's last one).
+    static bool frameExists(const std::string& frame);
+    // frameSprite without the missing-frame log line.
+    static eng::Sprite* probedFrameSprite(const std::string& frame);
     static eng::Label* ttf(const std::string& content, float size);
     static eng::ui::Button* frameButton(const std::string& frame);
     static LHNodeProtocol* protocol(eng::Node* node);
