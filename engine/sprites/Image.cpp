@@ -3,6 +3,10 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdlib>
 #include <cstring>
 
@@ -33,35 +37,95 @@ uint32_t bigEndian32(const uint8_t* p) {
 
 bool sameType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
+// Sub: the compiler vectorises this loop well enough on its own.
+void unfilterSub(uint8_t* row, size_t stride) {
+    for (size_t i = 4; i < stride; ++i) row[i] = uint8_t(row[i] + row[i - 4]);
+}
+
+#if defined(__SSE2__)
+// Each pixel of Average and Paeth depends on the one to its left, so those go a pixel (4
+// bytes) at a time in one register, all four channels at once.
+__m128i loadPixel(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+void storePixel(uint8_t* p, __m128i v) {
+    const int32_t x = _mm_cvtsi128_si32(v);
+    std::memcpy(p, &x, 4);
+}
+
+void unfilterAverage(uint8_t* row, const uint8_t* above, size_t stride) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i < stride; i += 4) {
+        const __m128i up = above ? loadPixel(above + i) : _mm_setzero_si128();
+        // avg_epu8 rounds up; the filter rounds down
+        const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), one));
+        left = _mm_add_epi8(loadPixel(row + i), mean);
+        storePixel(row + i, left);
+    }
+}
+
+// Paeth on 16-bit lanes: p - a = b - c, p - b = a - c, p - c = (b - c) + (a - c).
+void unfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
+    const __m128i zero = _mm_setzero_si128(), low = _mm_set1_epi16(0xff);
+    const auto magnitude = [zero](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
+    __m128i a = zero, c = zero;
+    for (size_t i = 0; i < stride; i += 4) {
+        const __m128i b = _mm_unpacklo_epi8(loadPixel(above + i), zero);
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = magnitude(bc), pb = magnitude(ac), pc = magnitude(_mm_add_epi16(bc, ac));
+        // b where pb < pa, else a; then c where pc is below both
+        const __m128i takeB = _mm_cmplt_epi16(pb, pa);
+        __m128i predicted = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, a));
+        const __m128i takeC = _mm_cmplt_epi16(pc, _mm_min_epi16(pa, pb));
+        predicted = _mm_or_si128(_mm_and_si128(takeC, c), _mm_andnot_si128(takeC, predicted));
+        a = _mm_and_si128(_mm_add_epi16(_mm_unpacklo_epi8(loadPixel(row + i), zero), predicted), low);
+        storePixel(row + i, _mm_packus_epi16(a, a));
+        c = b;
+    }
+}
+#else
+void unfilterAverage(uint8_t* row, const uint8_t* above, size_t stride) {
+    for (size_t i = 0; i < stride; ++i) {
+        const unsigned left = i >= 4 ? row[i - 4] : 0, up = above ? above[i] : 0;
+        row[i] = uint8_t(row[i] + ((left + up) >> 1));
+    }
+}
+
 int paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
+void unfilterPaeth(uint8_t* row, const uint8_t* above, size_t stride) {
+    for (size_t i = 0; i < 4; ++i) row[i] = uint8_t(row[i] + above[i]);
+    for (size_t i = 4; i < stride; ++i) row[i] = uint8_t(row[i] + paeth(row[i - 4], above[i], above[i - 4]));
+}
+#endif
+
 // Undoes one row's filter in place; above is the row before, already unfiltered (null on
 // the first row, where it counts as zeros). False for an unknown filter type.
 bool unfilterRow(uint8_t type, uint8_t* row, const uint8_t* above, size_t stride) {
-    constexpr size_t bpp = 4;
     switch (type) {
     case 0:
         return true;
     case 1:
-        for (size_t i = bpp; i < stride; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+        unfilterSub(row, stride);
         return true;
     case 2:
         if (above)
             for (size_t i = 0; i < stride; ++i) row[i] = uint8_t(row[i] + above[i]);
         return true;
     case 3:
-        for (size_t i = 0; i < stride; ++i) {
-            const unsigned left = i >= bpp ? row[i - bpp] : 0, up = above ? above[i] : 0;
-            row[i] = uint8_t(row[i] + ((left + up) >> 1));
-        }
+        unfilterAverage(row, above, stride);
         return true;
     case 4:
-        if (!above) return unfilterRow(1, row, nullptr, stride);  // Paeth of (left, 0, 0) is left
-        for (size_t i = 0; i < bpp; ++i) row[i] = uint8_t(row[i] + above[i]);
-        for (size_t i = bpp; i < stride; ++i) row[i] = uint8_t(row[i] + paeth(row[i - bpp], above[i], above[i - bpp]));
+        // Paeth of (left, 0, 0) is left
+        if (above) unfilterPaeth(row, above, stride);
+        else unfilterSub(row, stride);
         return true;
     default:
         return false;
@@ -240,10 +304,29 @@ bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool pre
 }
 
 void Image::premultiplyAlpha(uint8_t* rgba, size_t pixelCount) {
-    for (size_t i = 0; i < pixelCount; ++i, rgba += 4) {
+    // (c × a + 127) / 255, exact rounding without a division: t = c × a + 128, (t + t / 256) / 256.
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time on 16-bit lanes; the alpha lane is multiplied by 255, which keeps it.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xff000000));
+    const __m128i colour = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1), alphaOf255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const auto scale = [&](__m128i twoPixels) {
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(twoPixels, 0xff), 0xff);
+        alpha = _mm_or_si128(_mm_and_si128(alpha, colour), alphaOf255);
+        const __m128i t = _mm_add_epi16(_mm_mullo_epi16(twoPixels, alpha), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; i + 4 <= pixelCount; i += 4, rgba += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, opaque), opaque)) == 0xffff) continue;
+        const __m128i scaled = _mm_packus_epi16(scale(_mm_unpacklo_epi8(px, zero)), scale(_mm_unpackhi_epi8(px, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba), scaled);
+    }
+#endif
+    for (; i < pixelCount; ++i, rgba += 4) {
         const unsigned a = rgba[3];
         if (a == 255) continue;
-        // (c × a + 127) / 255, exact rounding without a division per channel.
         for (int c = 0; c < 3; ++c) {
             unsigned t = rgba[c] * a + 128;
             rgba[c] = static_cast<uint8_t>((t + (t >> 8)) >> 8);

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -98,9 +101,23 @@ std::vector<uint8_t> testPixels(int width, int height) {
     return pixels;
 }
 
+// The rule the decoder must follow, with a plain division.
 std::vector<uint8_t> premultiplied(std::vector<uint8_t> pixels) {
-    Image::premultiplyAlpha(pixels.data(), pixels.size() / 4);
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) pixels[i + c] = uint8_t((pixels[i + c] * pixels[i + 3] + 127) / 255);
     return pixels;
+}
+
+// libpng's reading of the same bytes, premultiplied by the rule; empty if it refuses them.
+std::vector<uint8_t> libpngPixels(const std::vector<uint8_t>& png) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    return premultiplied(pixels);
 }
 
 }  // namespace
@@ -183,9 +200,7 @@ TEST(Image, BrokenInputFailsWithOneLogLine) {
     }
 }
 
-TEST(Image, UndoesEveryRowFilter) {
-    const int width = 33, height = 9;
-    const std::vector<uint8_t> pixels = testPixels(width, height);
+TEST(Image, UndoesEveryRowFilterAsLibpngDoes) {
     struct Case {
         const char* name;
         std::vector<uint8_t> filters;  // by row, repeated
@@ -196,15 +211,51 @@ TEST(Image, UndoesEveryRowFilter) {
         {"average", {3}, 1}, {"paeth", {4}, 1},     {"mixed", {4, 3, 1, 2}, 1},
         {"mixed, the data split over IDAT chunks", {3, 4, 0, 2}, 4},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> png = handMadePng(width, height, filteredRows(pixels, width, height, c.filters), c.idatChunks);
+    // Widths around the 4-pixel steps of the vector paths, and one row alone.
+    const struct {
+        int width, height;
+    } sizes[] = {{1, 5}, {2, 4}, {3, 4}, {4, 3}, {5, 3}, {7, 6}, {8, 2}, {33, 9}, {61, 1}};
+    for (const auto& size : sizes)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            const std::vector<uint8_t> pixels = testPixels(size.width, size.height);
+            const std::vector<uint8_t> png =
+                handMadePng(size.width, size.height, filteredRows(pixels, size.width, size.height, c.filters), c.idatChunks);
+            Image image;
+            ASSERT_TRUE(image.initWithImageData(png.data(), png.size(), c.name));
+            EXPECT_EQ(image.getWidth(), size.width);
+            EXPECT_EQ(image.getHeight(), size.height);
+            EXPECT_EQ(image.getData(), premultiplied(pixels));
+            EXPECT_EQ(image.getData(), libpngPixels(png));
+        }
+}
+
+TEST(Image, PremultipliesEveryColourAndAlphaExactly) {
+    // Every (colour, alpha) pair, then 3 pixels past a multiple of 4 and a run of opaque ones.
+    std::vector<uint8_t> pixels;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c) pixels.insert(pixels.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c / 2), uint8_t(a)});
+    for (int i = 0; i < 8; ++i) pixels.insert(pixels.end(), {uint8_t(90 + i), 20, 30, 255});
+    pixels.insert(pixels.end(), {200, 100, 50, 7, 9, 8, 7, 254, 1, 2, 3, 255});
+    std::vector<uint8_t> got = pixels;
+    Image::premultiplyAlpha(got.data(), got.size() / 4);
+    EXPECT_EQ(got, premultiplied(pixels));
+}
+
+TEST(Image, DecodesEveryDataPngAsLibpngDoes) {
+    size_t decoded = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(DRIFT_DATA_DIR)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".png") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> png{std::istreambuf_iterator<char>(in), {}};
         Image image;
-        ASSERT_TRUE(image.initWithImageData(png.data(), png.size(), c.name));
-        EXPECT_EQ(image.getWidth(), width);
-        EXPECT_EQ(image.getHeight(), height);
-        EXPECT_EQ(image.getData(), premultiplied(pixels));
+        std::string error;
+        ASSERT_TRUE(image.decode(png.data(), png.size(), entry.path().string(), error)) << error;
+        EXPECT_EQ(image.getData(), libpngPixels(png));
+        ++decoded;
     }
+    EXPECT_GT(decoded, 0u);
 }
 
 TEST(Image, DamagedRgbaDataFailsWithAReason) {
