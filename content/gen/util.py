@@ -3,6 +3,8 @@ import hashlib
 import os
 import plistlib
 import random
+import struct
+import zlib
 
 
 def num(v):
@@ -77,7 +79,31 @@ def write_text(path, text):
 
 
 def save_png(path, img):
+    if img.mode == "RGBA":
+        write_bytes(path, rgba_png(img))
+        return
     import io
     buf = io.BytesIO()
     img.save(buf, format="PNG", compress_level=6)
     write_bytes(path, buf.getvalue())
+
+
+def rgba_png(img):
+    """8-bit RGBA PNG whose rows all use the Up filter. PIL picks a filter a row, mostly Paeth,
+    which the game unfilters a pixel at a time; Up unfilters 16 bytes at once, and on our art
+    the files come out a little smaller too."""
+    from PIL import Image, ImageChops
+    w, h = img.size
+    above = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    if h > 1:
+        above.paste(img.crop((0, 0, w, h - 1)), (0, 1))
+    rows = ImageChops.subtract_modulo(img, above).tobytes()
+    stride = w * 4
+    raw = b"".join(b"\x02" + rows[y * stride:(y + 1) * stride] for y in range(h))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    header = struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 6)) +
+            chunk(b"IEND", b""))
