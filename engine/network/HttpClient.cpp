@@ -1,6 +1,9 @@
 #include "engine/network/HttpClient.h"
 
+// The calls go through pointers from dlsym, which curl's type-checking macros cannot wrap.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <memory>
@@ -16,6 +19,49 @@ namespace eng {
 namespace {
 
 HttpClient* s_instance = nullptr;
+
+// libcurl is opened by the worker instead of being linked: with the TLS, Kerberos and LDAP
+// libraries it pulls in, linking it cost every launch about 8 ms of loading and relocating
+// before main, on the way to the first frame.
+#define CURL_FUNCTIONS(X)                                                                                     \
+    X(curl_global_init) X(curl_global_cleanup) X(curl_easy_init) X(curl_easy_setopt) X(curl_easy_perform)  \
+    X(curl_easy_getinfo) X(curl_easy_strerror) X(curl_easy_cleanup) X(curl_slist_append) X(curl_slist_free_all)
+
+struct Curl {
+#define CURL_POINTER(name) decltype(&::name) name = nullptr;
+    CURL_FUNCTIONS(CURL_POINTER)
+#undef CURL_POINTER
+};
+
+// Opened once per process and kept open; null when it cannot be, with the reason in why.
+const Curl* curlLibrary(std::string& why) {
+    static std::string error;
+    static const Curl* loaded = []() -> const Curl* {
+        const char* const name = "libcurl.so.4";  // the soname of every libcurl 7 and 8
+        void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char* reason = dlerror();
+            error = std::string("cannot open ") + name + " (" + (reason ? reason : "unknown reason") + ")";
+            return nullptr;
+        }
+        static Curl functions;
+#define CURL_LOOKUP(symbol)                                                                   \
+    functions.symbol = reinterpret_cast<decltype(functions.symbol)>(dlsym(library, #symbol)); \
+    if (!functions.symbol) {                                                                  \
+        error = std::string(name) + " has no " #symbol;                                       \
+        return nullptr;                                                                       \
+    }
+        CURL_FUNCTIONS(CURL_LOOKUP)
+#undef CURL_LOOKUP
+        if (functions.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            error = "libcurl did not start";
+            return nullptr;
+        }
+        return &functions;
+    }();
+    why = error;
+    return loaded;
+}
 
 struct Transfer {
     std::vector<char>* data;
@@ -66,7 +112,6 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -81,7 +126,8 @@ HttpClient::~HttpClient() {
     for (Job& job : abandoned_) job.request->release();
     queue_.clear();
     abandoned_.clear();
-    curl_global_cleanup();
+    std::string why;
+    if (curlStarted_) curlLibrary(why)->curl_global_cleanup();
 }
 
 void HttpClient::send(HttpRequest* request) {
@@ -107,6 +153,10 @@ void HttpClient::send(HttpRequest* request) {
 }
 
 void HttpClient::workerLoop() {
+    // Off the main thread, before the first request needs it.
+    std::string why;
+    curlStarted_ = curlLibrary(why) != nullptr;
+    if (!curlStarted_) log("HttpClient: %s; every request fails", why.c_str());
     for (;;) {
         Job job;
         {
@@ -143,7 +193,9 @@ void HttpClient::workerLoop() {
 
 HttpClient::Outcome HttpClient::perform(const Job& job) {
     Outcome outcome;
-    CURL* curl = curl_easy_init();
+    const Curl* lib = curlLibrary(outcome.error);
+    if (!lib) return outcome;
+    CURL* curl = lib->curl_easy_init();
     if (!curl) {
         outcome.error = "cannot start a transfer";
         return outcome;
@@ -151,42 +203,42 @@ HttpClient::Outcome HttpClient::perform(const Job& job) {
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     Transfer transfer{&outcome.data, job.maxBodyBytes, false, &stopping_};
     curl_slist* headers = nullptr;
-    for (const std::string& line : job.headers) headers = curl_slist_append(headers, line.c_str());
+    for (const std::string& line : job.headers) headers = lib->curl_slist_append(headers, line.c_str());
 
-    curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, job.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, job.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
+    lib->curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    lib->curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    lib->curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, job.timeoutMs);
+    lib->curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, job.timeoutMs);
+    lib->curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.maxBodyBytes));
+    lib->curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
+    lib->curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib->curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib->curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    lib->curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (headers) lib->curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     if (job.post) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(job.body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job.body.empty() ? "" : job.body.data());
+        lib->curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(job.body.size()));
+        lib->curl_easy_setopt(curl, CURLOPT_POSTFIELDS, job.body.empty() ? "" : job.body.data());
     }
 
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = lib->curl_easy_perform(curl);
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    lib->curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     const char* scheme = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
+    lib->curl_easy_getinfo(curl, CURLINFO_SCHEME, &scheme);
     const bool isFile = scheme && (std::string(scheme) == "FILE" || std::string(scheme) == "file");
     outcome.code = code;
 
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
         outcome.error = "response larger than " + std::to_string(job.maxBodyBytes) + " bytes";
     } else if (result != CURLE_OK) {
-        outcome.error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+        outcome.error = errorBuffer[0] ? errorBuffer : lib->curl_easy_strerror(result);
     } else if (!isFile && (code < 200 || code > 299)) {
         outcome.error = "HTTP status " + std::to_string(code);
     } else {
@@ -194,8 +246,8 @@ HttpClient::Outcome HttpClient::perform(const Job& job) {
     }
     if (!outcome.succeed) outcome.data.clear();
 
-    if (headers) curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    if (headers) lib->curl_slist_free_all(headers);
+    lib->curl_easy_cleanup(curl);
     return outcome;
 }
 

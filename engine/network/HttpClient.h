@@ -59,6 +59,7 @@ private:
     std::deque<Job> queue_;
     std::vector<Job> abandoned_;  // in flight when stopping; released by destroyInstance
     std::atomic<bool> stopping_{false};
+    bool curlStarted_ = false;  // set by the worker; read once it has been joined
     std::thread worker_;
 };
 
