@@ -29,9 +29,14 @@ const char* const kSheets[] = {"SpriteSheet1.plist",  "SpriteSheet2.plist",  "Sp
                                "SpriteSheet5.plist",  "SpriteSheet6.plist",  "SpriteSheet7.plist", "SpriteSheet8.plist",
                                "SpriteSheet12.plist", "SpriteSheet13.plist", "SpriteSheet16.plist"};
 
+// Loading2's, and the terrain pieces' own: nearly every piece uses SpriteSheet10, 14 and 15,
+// so the first pieces of a run would otherwise decode them one at a time while it is built.
+const char* const kLoading2Sheets[] = {"SpriteSheet9.plist", "SpriteSheet10.plist", "SpriteSheet14.plist",
+                                       "SpriteSheet15.plist"};
+
 std::vector<std::string> launchSheets(bool withoutScenes) {
     std::vector<std::string> sheets(std::begin(kSheets), std::end(kSheets));
-    if (withoutScenes) sheets.push_back("SpriteSheet9.plist");  // Loading2's
+    if (withoutScenes) sheets.insert(sheets.end(), std::begin(kLoading2Sheets), std::end(kLoading2Sheets));
     return sheets;
 }
 
@@ -57,6 +62,10 @@ void Loading::prepareWithoutScenes() {
 }
 
 void Loading::cashSheet(LHScene* scene, const std::string& name) { cashSheets(scene, {name}); }
+
+void Loading::cashLoading2Sheets(LHScene* scene) {
+    cashSheets(scene, std::vector<std::string>(std::begin(kLoading2Sheets), std::end(kLoading2Sheets)));
+}
 
 void Loading::cashSheets(LHScene* scene, const std::vector<std::string>& names) {
     // The sheets are most of a launch: decoded together.

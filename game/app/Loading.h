@@ -24,6 +24,8 @@ public:
     static void cashSheet(LHScene* scene, const std::string& name);
     // The same for many sheets, their images decoded in parallel.
     static void cashSheets(LHScene* scene, const std::vector<std::string>& names);
+    // What Loading2 caches: its own sheet and the ones most terrain pieces use.
+    static void cashLoading2Sheets(LHScene* scene);
     // Starts decoding the sheets the loading scene caches (or, withoutScenes, what
     // prepareWithoutScenes caches) ahead, with the suffix used without a scene.
     static void prefetchSheets(bool withoutScenes);

@@ -33,7 +33,7 @@ bool Loading2::initWithContentOfFile(const std::string& path) {
         getUINode()->addChild(shape);
     }
     Loading::applyStoredVolumes();
-    Loading::cashSheet(this, "SpriteSheet9.plist");
+    Loading::cashLoading2Sheets(this);
     winSize_ = getContentSize();
     if (eng::SkeletonAnimation* logo = eng::SkeletonAnimation::create("Spine/logo.json", "Spine/logo.atlas", 0.4f)) {
         getUINode()->addChild(logo);
