@@ -33,7 +33,8 @@ struct Curl {
 #undef CURL_POINTER
 };
 
-// Opened once per process and kept open; null when it cannot be, with the reason in why.
+// Opened once per process and kept open (each client starts and ends libcurl's global state
+// itself); null when it cannot be, with the reason in why.
 const Curl* curlLibrary(std::string& why) {
     static std::string error;
     static const Curl* loaded = []() -> const Curl* {
@@ -53,10 +54,6 @@ const Curl* curlLibrary(std::string& why) {
     }
         CURL_FUNCTIONS(CURL_LOOKUP)
 #undef CURL_LOOKUP
-        if (functions.curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-            error = "libcurl did not start";
-            return nullptr;
-        }
         return &functions;
     }();
     why = error;
@@ -155,7 +152,9 @@ void HttpClient::send(HttpRequest* request) {
 void HttpClient::workerLoop() {
     // Off the main thread, before the first request needs it.
     std::string why;
-    curlStarted_ = curlLibrary(why) != nullptr;
+    const Curl* lib = curlLibrary(why);
+    curlStarted_ = lib && lib->curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (lib && !curlStarted_) why = "libcurl did not start";
     if (!curlStarted_) log("HttpClient: %s; every request fails", why.c_str());
     for (;;) {
         Job job;
@@ -194,7 +193,10 @@ void HttpClient::workerLoop() {
 HttpClient::Outcome HttpClient::perform(const Job& job) {
     Outcome outcome;
     const Curl* lib = curlLibrary(outcome.error);
-    if (!lib) return outcome;
+    if (!curlStarted_) {
+        if (outcome.error.empty()) outcome.error = "libcurl did not start";
+        return outcome;
+    }
     CURL* curl = lib->curl_easy_init();
     if (!curl) {
         outcome.error = "cannot start a transfer";
