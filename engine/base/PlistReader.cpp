@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <fcntl.h>
 #include <pugixml.hpp>
 #include <sys/stat.h>
@@ -177,15 +179,15 @@ private:
         }
         Node c = Node(node).firstChild();
         out.clear();
-        ValueMap& map = out.asValueMap();  // built in place
-        if (!c) return true;
-        // libstdc++ gives a map 13 buckets at the first insert and rehashes to 29 at the 14th;
-        // 17 at once costs 32 bytes more and spares that rehash for the usual 14-17 keys of a
-        // level node. Counting the children for an exact size costs more than it saves
-        // (measured: one more walk over the DOM).
-        map.reserve(16);
+        if (!c) {
+            out.asValueMap();
+            return true;
+        }
+        // Entries gather in this depth's reused buffer, then move into one exact-size block.
+        if (dictScratch_.size() <= static_cast<size_t>(depth)) dictScratch_.resize(depth + 1);
+        std::vector<ValueMap::value_type>& entries = dictScratch_[depth];
+        entries.clear();
         Value* slot = nullptr;  // the entry of the last <key>, waiting for its value
-        const std::string* slotKey = nullptr;
         for (; c; c = c.nextSibling()) {
             const char* name = c.name();
             if (!isElement(name)) {
@@ -200,19 +202,21 @@ private:
                 const char* text;
                 size_t length;
                 if (!leafText(c, text, length, scratch_, error_)) return false;
-                // A duplicate key is overwritten: the last one wins.
-                auto entry = map.try_emplace(std::string(text, length)).first;
-                slotKey = &entry->first;
-                slot = &entry->second;
+                entries.emplace_back(std::piecewise_construct, std::forward_as_tuple(text, length),
+                                     std::forward_as_tuple());
+                slot = &entries.back().second;
                 continue;
             }
             if (!convertNamed(c, name, *slot, depth + 1)) return false;
             slot = nullptr;
         }
         if (slot) {
-            error_ = "<key> \"" + *slotKey + "\" without a value in <dict>";
+            error_ = "<key> \"" + entries.back().first + "\" without a value in <dict>";
             return false;
         }
+        out = Value(ValueMap::fromEntries(std::vector<ValueMap::value_type>(
+            std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()))));
+        entries.clear();
         return true;
     }
 
@@ -313,6 +317,8 @@ private:
 
     std::string& error_;
     std::string scratch_;
+    // Per nesting depth; a deque, so a deeper level's growth never moves a shallower one.
+    std::deque<std::vector<ValueMap::value_type>> dictScratch_;
 };
 
 bool convertDocument(const pugi::xml_document& doc, const pugi::xml_parse_result& result, size_t size,

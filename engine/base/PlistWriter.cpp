@@ -1,9 +1,7 @@
 #include "engine/base/PlistWriter.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <vector>
 
 #include "engine/base/Base64.h"
 #include "engine/base/DateFormat.h"
@@ -109,18 +107,14 @@ public:
             out_ += "<dict/>\n";
             return true;
         }
-        std::vector<const ValueMap::value_type*> entries;
-        entries.reserve(map.size());
-        for (const auto& e : map)
-            if (!e.second.isNull()) entries.push_back(&e);
-        std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->first < b->first; });
         out_ += "<dict>\n";
-        for (const auto* e : entries) {
+        for (const auto& e : map) {  // in key order, so the text is the same for the same map
+            if (e.second.isNull()) continue;
             indent(depth + 1);
             out_ += "<key>";
-            escapeInto(out_, e->first);
+            escapeInto(out_, e.first);
             out_ += "</key>\n";
-            if (!emit(e->second, depth + 1)) return false;
+            if (!emit(e.second, depth + 1)) return false;
         }
         indent(depth);
         out_ += "</dict>\n";

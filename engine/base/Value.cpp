@@ -75,7 +75,6 @@ Value::Value(const ValueData& bytes) : type_(Type::DATA) { u_.data = new ValueDa
 Value::Value(ValueData&& bytes) : type_(Type::DATA) { u_.data = new ValueData(std::move(bytes)); }
 
 Value::Value(const Value& other) : type_(Type::NONE) { copyFrom(other); }
-Value::Value(Value&& other) noexcept : type_(Type::NONE) { moveFrom(std::move(other)); }
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) {
@@ -86,13 +85,10 @@ Value& Value::operator=(const Value& other) {
     return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-    if (this != &other) {
-        Value taken(std::move(other));  // other may live inside this value
-        clear();
-        moveFrom(std::move(taken));
-    }
-    return *this;
+void Value::replaceBy(Value&& other) noexcept {
+    Value taken(std::move(other));  // other may live inside this value
+    clear();
+    moveFrom(std::move(taken));
 }
 
 void Value::copyFrom(const Value& other) {
@@ -111,28 +107,7 @@ void Value::copyFrom(const Value& other) {
     type_ = other.type_;
 }
 
-void Value::moveFrom(Value&& other) noexcept {
-    if (other.type_ == Type::STRING) {
-        new (&u_.s) std::string(std::move(other.u_.s));
-        other.u_.s.~basic_string();
-    } else {
-        switch (other.type_) {
-            case Type::BOOLEAN: u_.b = other.u_.b; break;
-            case Type::INTEGER: u_.i = other.u_.i; break;
-            case Type::FLOAT: u_.f = other.u_.f; break;
-            case Type::DOUBLE:
-            case Type::DATE: u_.d = other.u_.d; break;
-            case Type::VECTOR: u_.vec = other.u_.vec; break;
-            case Type::MAP: u_.map = other.u_.map; break;
-            case Type::DATA: u_.data = other.u_.data; break;
-            default: break;
-        }
-    }
-    type_ = other.type_;
-    other.type_ = Type::NONE;
-}
-
-void Value::clear() noexcept {
+void Value::release() noexcept {
     switch (type_) {
         case Type::STRING: u_.s.~basic_string(); break;
         case Type::VECTOR: delete u_.vec; break;
@@ -140,7 +115,6 @@ void Value::clear() noexcept {
         case Type::DATA: delete u_.data; break;
         default: break;
     }
-    type_ = Type::NONE;
 }
 
 void Value::swap(Value& other) noexcept {

@@ -5,15 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace eng {
 
 class Value;
+class ValueMap;  // engine/base/ValueMap.h, included at the end
 using ValueVector = std::vector<Value>;
-using ValueMap = std::unordered_map<std::string, Value>;
 using ValueData = std::vector<uint8_t>;
 
 class Value {
@@ -47,10 +47,17 @@ public:
     }
 
     Value(const Value& other);
-    Value(Value&& other) noexcept;
+    Value(Value&& other) noexcept : type_(Type::NONE) { moveFrom(std::move(other)); }
     ~Value() { clear(); }
     Value& operator=(const Value& other);
-    Value& operator=(Value&& other) noexcept;
+    Value& operator=(Value&& other) noexcept {
+        if (this == &other) return *this;
+        if (ownsStorage())
+            replaceBy(std::move(other));
+        else
+            moveFrom(std::move(other));  // nothing to free, and other cannot live inside a scalar
+        return *this;
+    }
 
     Value& operator=(bool v) { return *this = Value(v); }
     Value& operator=(int v) { return *this = Value(v); }
@@ -98,14 +105,42 @@ public:
     bool operator==(const Value& other) const;
     bool operator!=(const Value& other) const { return !(*this == other); }
 
-    void clear() noexcept;
+    void clear() noexcept {
+        if (ownsStorage()) release();
+        type_ = Type::NONE;
+    }
     void swap(Value& other) noexcept;
 
     static const Value& null() noexcept;
 
 private:
+    // Inline, as every parse, vector growth and destruction goes through them: only strings
+    // and the heap containers need more than a copy of the bits.
+    bool ownsStorage() const noexcept {
+        return type_ == Type::STRING || type_ == Type::VECTOR || type_ == Type::MAP || type_ == Type::DATA;
+    }
+    void moveFrom(Value&& other) noexcept {  // expects this value's storage unused
+        switch (other.type_) {
+            case Type::STRING:
+                new (&u_.s) std::string(std::move(other.u_.s));
+                other.u_.s.~basic_string();
+                break;
+            case Type::BOOLEAN: u_.b = other.u_.b; break;
+            case Type::INTEGER: u_.i = other.u_.i; break;
+            case Type::FLOAT: u_.f = other.u_.f; break;
+            case Type::DOUBLE:
+            case Type::DATE: u_.d = other.u_.d; break;
+            case Type::VECTOR: u_.vec = other.u_.vec; break;
+            case Type::MAP: u_.map = other.u_.map; break;
+            case Type::DATA: u_.data = other.u_.data; break;
+            case Type::NONE: break;
+        }
+        type_ = other.type_;
+        other.type_ = Type::NONE;
+    }
     void copyFrom(const Value& other);
-    void moveFrom(Value&& other) noexcept;
+    void replaceBy(Value&& other) noexcept;
+    void release() noexcept;
 
     Type type_;
     union Storage {
@@ -126,3 +161,5 @@ private:
 const char* valueTypeName(Value::Type type) noexcept;
 
 }  // namespace eng
+
+#include "engine/base/ValueMap.h"  // after Value: its entries hold Values
