@@ -1,4 +1,4 @@
-"""The five scene files under "res/"."""
+"""The six scene files under "res/"."""
 from . import level, util
 from .level import Node, node, sprite
 
@@ -98,9 +98,23 @@ def scene_mp(out):
     level.write_scene(out, "res/SceneGameMP.lhplist", [gw, ui])
 
 
+def match_wait(out):
+    """The race search's waiting screen: the title, a turning wheel, the searching text (the
+    code writes both texts and animates the dots) and the button back to the garage."""
+    level.begin("res/SceneMatchWait.lhplist")
+    gw, ui = roots()
+    ui.add(sprite("BG", "MPBG2", at=(W / 2, H / 2), z=-5))
+    ui.add(node("Title", at=(W / 2, H * 0.72), size=(620, 100), z=2))
+    ui.add(sprite("Wheel", "LoadingWir-1", at=(W / 2, H * 0.55), z=2))
+    ui.add(node("Searching", at=(W / 2, H * 0.44), size=(560, 56), z=2))
+    ui.add(sprite("Back", "mai", at=(W / 2, H * 0.2), z=2))
+    level.write_scene(out, "res/SceneMatchWait.lhplist", [gw, ui])
+
+
 def write(out):
     loading(out)
     scene_game(out)
     scene_car(out)
     garage(out)
     scene_mp(out)
+    match_wait(out)
