@@ -333,7 +333,7 @@ def build():
          ("Tajoob", 56, 56, icon("info", WHITE, RED, label="!")),
          ("new-gui-export_0003_Layer-31-copy", 300, 30, bar((250, 90, 60, 255), back=(20, 20, 30, 255))),
          ("new-gui-export_0002_Layer-31-copy-2", 300, 30, bar((250, 200, 40, 255), back=(20, 20, 30, 255))),
-         ("new-gui-export_0004_Layer-31", 300, 30, bar((20, 20, 30, 255))),
+         ("new-gui-export_0004_Layer-31", 300, 30, bar((70, 200, 130, 255), back=(20, 20, 30, 255))),
          ("new-gui-export-5_0000_Layer-55", 600, 420, panel((20, 30, 60, 220), radius=26)),
          ("new-gui-export-6_0016_Layer-62-copy-2dd", 300, 60, panel((250, 196, 40, 220), radius=18)),
          ("S-PS", 200, 80, button(BLUE, "S")),
