@@ -156,12 +156,13 @@ def stamp(text, col):
     return f
 
 
-def with_sign(base, sign, size=0.75):
-    """base with the picture sign centred on it, size a share of its height."""
+def with_sign(base, sign, size=0.75, at=(0.5, 0.5)):
+    """base with the picture sign on it, size a share of its height, its centre at the shares
+    `at` of the width and height (y down)."""
     def f(w, h):
         img = base(w, h)
         side = int(h * size)
-        img.alpha_composite(sign(side, side), ((w - side) // 2, (h - side) // 2))
+        img.alpha_composite(sign(side, side), (int(w * at[0] - side / 2), int(h * at[1] - side / 2)))
         return img
     return f
 
@@ -336,21 +337,28 @@ def build():
          ("new-gui-export_0004_Layer-31", 300, 30, bar((70, 200, 130, 255), back=(20, 20, 30, 255))),
          ("new-gui-export-5_0000_Layer-55", 600, 420, panel((20, 30, 60, 220), radius=26)),
          ("new-gui-export-6_0016_Layer-62-copy-2dd", 300, 60, panel((250, 196, 40, 220), radius=18)),
-         ("S-PS", 200, 80, button(BLUE, "S")),
-         ("S-PU", 200, 80, button(GREEN, "U")),
-         ("S-PB", 200, 80, button(ORANGE, "B")),
-         ("new-gui-export-3_0001_Layer-37-copy", 200, 200, panel((20, 30, 60, 220), radius=20)),
-         ("new-gui-export-3_0000_Layer-38-copy", 200, 200, panel((42, 88, 206, 220), radius=20)),
+         # The shop's item cards (selected, owned, for sale): the code puts the picture in the
+         # upper part and a price over the lower one.
+         ("S-PS", 190, 210, button(BLUE)),
+         ("S-PU", 190, 210, button(GREEN)),
+         ("S-PB", 190, 210, button(ORANGE)),
+         # The shop's magnet and shield cards: the picture top left, the code's price top
+         # right, the level pips across the middle and the caption along the bottom.
+         ("new-gui-export-3_0001_Layer-37-copy", 460, 200,
+          with_sign(panel((150, 40, 60, 230), radius=20), ta.pickup("magnet"), 0.42, (0.14, 0.3))),
+         ("new-gui-export-3_0000_Layer-38-copy", 460, 200,
+          with_sign(panel((42, 88, 206, 230), radius=20), ta.pickup("shield"), 0.42, (0.14, 0.3))),
          ("new-gui-export-6_0001_Layer-116-copy-3", 180, 70, button(GREEN, "")),
          ("new-gui-export-6_0000_Layer-116-copy-4", 180, 70, button(GREY, ""))]
     for name, w, h, d in g:
         F(name, 7, w, h, d)
     for i in range(1, 15):
         F("PartCar_%d" % i, 7, 120, 120, part_icon(i))
-    # The shop's tabs (characters, upgrades, effects) show what their page sells.
+    # The shop's tabs (characters, upgrades, effects) show what their page sells; the open
+    # page's tab ("ShopB%d") is the bright one with the gold rim, the others ("ShopB%dO") dimmed.
     for i, sign in ((1, avatar(1, False)), (2, ta.pickup("magnet")), (3, art.flame())):
-        F("ShopB%d" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.7), radius=24), sign))
-        F("ShopB%dO" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24), sign))
+        F("ShopB%d" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24), sign))
+        F("ShopB%dO" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.5, 0.5), radius=24), sign))
     for i in range(1, 5):
         F("CoinP%d" % i, 7, 150, 150, coin(GOLD, 1, True))
     # "Play" and "MultiP" carry the code's texts; the recordings button shows a camera.
