@@ -149,9 +149,10 @@ def checker_icon(w, h):
 def stamp(text, col):
     def f(w, h):
         c = Canvas(w, h)
-        c.circle(w / 2, h / 2, w * 0.46, outline=col, width=6)
+        # A light disc under the rings, so the red reads on the blue score card.
+        c.circle(w / 2, h / 2, w * 0.46, fill=(255, 255, 255, 215), outline=col, width=6)
         c.circle(w / 2, h / 2, w * 0.38, outline=col, width=3)
-        c.fit_text(w / 2, h / 2, text, w * 0.65, h * 0.2, fill=col)
+        c.fit_text(w / 2, h / 2, text, w * 0.7, h * 0.24, fill=col)
         return c.done()
     return f
 
@@ -370,7 +371,8 @@ def build():
         F(name, 7, 240 if name not in ("name",) else 400, 90, button(col, label))
     F("GarageBanner", 7, 750, 300, panel((20, 30, 60, 200), radius=30))
     # ---- sheet 8: game over, rewards, small popups --------------------------------------
-    F("HighScoreStanp", 8, 200, 200, stamp("BEST", RED))
+    # Centred on the score card's right edge: small enough to stay on the game-over panel.
+    F("HighScoreStanp", 8, 130, 130, stamp("BEST", RED))
     F("new-gui-export-6_0001_Layer-72", 8, 250, 90, button(PURPLE, "", art.glyph(icon("star"), 0.7)))
     F("new-gui-export-2_0001_Layer-23", 8, 300, 100, button(GREEN, icon=lambda c, w, h: art.coin_icon(c, h * 0.5, h / 2, h * 0.28)))
     F("dotEP", 8, 24, 24, icon("dot", WHITE))
@@ -397,7 +399,7 @@ def build():
     F("LoadingBar", 9, 420, 30, bar(ORANGE, back=(20, 20, 30, 255)))
     # ---- sheet 12: popup panels and popup buttons ---------------------------------------
     for name, w, h, col in (("PanelBig", 660, 980, (24, 34, 70, 240)), ("PanelMid", 620, 720, (24, 34, 70, 240)),
-                            ("PanelSmall", 600, 480, (24, 34, 70, 240)), ("PanelScore", 560, 300, (42, 88, 206, 240))):
+                            ("PanelSmall", 600, 480, (24, 34, 70, 240)), ("PanelScore", 520, 300, (42, 88, 206, 240))):
         F(name, 12, w, h, panel(col, radius=34, title_bar=BLUE if h > 400 else None))
     # The continue offer's buttons carry the code's texts: the video one from its left edge,
     # the price left of the middle (a coin at the right end).
@@ -417,8 +419,10 @@ def build():
     F("it1", 12, 250, 90, button((250, 220, 120, 255), icon=art.glyph(icon("gift", WHITE, RED), 0.75, 0.2)))
     for i in (2, 3, 4, 5, 6, 9, 10):
         F("it%d" % i, 12, 250, 90, button([GREEN, BLUE, ORANGE, PURPLE, GOLD, RED, BLUE, GREEN][i % 8], signs.get(i, "")))
+    # The game over's row of five: no code makes them buttons, so they are faint glyphs on the
+    # panel, not discs a player would tap.
     for i in range(1, 6):
-        F("Banner-%d" % i, 12, 120, 120, icon(["home", "share", "star", "gift", "video"][i - 1], WHITE, BLUE))
+        F("Banner-%d" % i, 12, 120, 120, icon(["home", "share", "star", "gift", "video"][i - 1], (255, 255, 255, 70)))
     F("SliderBox", 12, 420, 60, panel((0, 0, 0, 120), radius=20))
     # ---- sheet 13: ground -----------------------------------------------------------------
     for kind in ("grass", "sand", "asphalt", "dirt", "snow"):

@@ -15,9 +15,12 @@ def game_over():
     b = _banner("PanelBig", 40)
     bw, bh = _size("PanelBig")
     card = sprite("Banner2", "PanelScore", at=(0, 330), z=2)
+    # The buttons every game over shows come first (restart and garage, then the two shares);
+    # the ones that appear after a few game overs fill the rows below, so no hole opens
+    # between a new player's buttons.
     items = [sprite(n, n, at=(x, y), z=3) for n, x, y in
-             (("it1", -150, -40), ("it2", 150, -40), ("it3", -150, -145), ("it10", 150, -145),
-              ("it4", -150, -250), ("it5", 150, -250), ("it6", -150, -355), ("it9", 150, -355))]
+             (("it6", -150, -40), ("it5", 150, -40), ("it3", -150, -145), ("it10", 150, -145),
+              ("it1", -150, -250), ("it2", 150, -250), ("it4", -150, -355), ("it9", 150, -355))]
     icons = [sprite("Banner-%d" % i, "Banner-%d" % i, at=(-260 + (i - 1) * 130, 100), z=3)
              for i in range(1, 6)]
     return [b, card] + items + icons
