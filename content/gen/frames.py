@@ -408,8 +408,10 @@ def build():
     for name, col, label, w in (("Exit", RED, "✕", 80),
                                 ("NoButton", GREY, "✕", 240), ("lan", BLUE, "A", 260),
                                 ("cre", GREY, "i", 260), ("button", GREEN, "$", 280),
-                                ("Yes", GREEN, "★", 260), ("It1", GOLD, "", 480)):
-        F(name, 12, w, 80 if w < 400 else 140, button(col, label))
+                                ("Yes", GREEN, "★", 260)):
+        F(name, 12, w, 80, button(col, label))
+    # The free-coins item: the code writes the amount left of the coin and the price right of it.
+    F("It1", 12, 480, 140, button(GOLD, icon=lambda c, w, h: art.coin_icon(c, w * 0.5, h / 2, h * 0.28)))
     # The pause popup's garage button: the code's label starts a fifth in, the house before it.
     F("mai", 12, 260, 80, button(BLUE, icon=art.glyph(icon("home", WHITE), 0.7, 0.12)))
     F("on-off-cheers", 12, 440, 80, switch("ON", GREEN))

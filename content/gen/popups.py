@@ -65,12 +65,15 @@ def shop():
 
 
 def coins_shop():
-    b = _banner("PanelMid")
-    bw, bh = _size("PanelMid")
-    item = b.add(sprite("It1", "It1", at=(bw / 2, bh * 0.5)))
+    b = _banner("PanelSmall")
+    bw, bh = _size("PanelSmall")
+    b.add(node("Title", at=(bw / 2 - 30, bh - 58), size=(420, 70)))
+    item = b.add(sprite("It1", "It1", at=(bw / 2, bh * 0.42)))
     iw, ih = _size("It1")
-    item.add(node("Price1", at=(iw * 0.75, ih / 2), size=(120, 50)))
-    item.add(node("AM1", at=(iw * 0.3, ih / 2), size=(160, 50)))
+    # The code writes the price two anchor heights and the amount four above their anchors:
+    # flat anchors low on the button put both texts on its middle line, either side of the coin.
+    item.add(node("Price1", at=(iw * 0.75, ih / 2 - 20), size=(120, 10)))
+    item.add(node("AM1", at=(iw * 0.24, ih / 2 - 40), size=(160, 10)))
     b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
     return [b]
 

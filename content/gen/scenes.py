@@ -106,10 +106,11 @@ def scene_mp(out):
 
 def match_wait(out):
     """The race search's waiting screen: the title, a turning wheel, the searching text (the
-    code writes both texts and animates the dots) and the button back to the garage."""
+    code writes both texts and animates the dots) and the button back to the garage. No
+    backdrop sprite: the code clears the screen in the race's blue, which costs the software
+    renderer nothing, while a full-screen picture would cost it 6 ms a frame."""
     level.begin("res/SceneMatchWait.lhplist")
     gw, ui = roots()
-    ui.add(sprite("BG", "MPBG2", at=(W / 2, H / 2), z=-5))
     ui.add(node("Title", at=(W / 2, H * 0.72), size=(620, 100), z=2))
     ui.add(sprite("Wheel", "LoadingWir-1", at=(W / 2, H * 0.55), z=2))
     ui.add(node("Searching", at=(W / 2, H * 0.44), size=(560, 56), z=2))

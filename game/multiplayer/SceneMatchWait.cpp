@@ -7,6 +7,7 @@
 #include "engine/actions/Sequence.h"
 #include "engine/events/EventKeyboard.h"
 #include "engine/nodes/Label.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionFade.h"
 #include "engine/ui/Button.h"
@@ -25,19 +26,9 @@
 namespace {
 
 const eng::Color4B kOutline(0, 0, 0, 255);
+const eng::Color4F kBackdrop(20 / 255.0f, 38 / 255.0f, 90 / 255.0f, 1.0f);
 constexpr int kDots = 3;
 constexpr float kDotStep = 0.35f;  // seconds between one dot lighting and the next
-
-// A label in the language's font that fits the sized level node it is centred on.
-eng::Label* fitLabel(eng::Node* place, const std::string& text, float heightShare) {
-    const eng::Size box = place->getContentSize();
-    eng::Label* label = PopupBase::languageLabel(text, box.height * heightShare, kOutline);
-    const float wide = label->getContentSize().width;
-    if (wide > box.width) label->setScale(box.width / wide);
-    label->setPosition(box.width / 2.0f, box.height / 2.0f);
-    place->addChild(label, 1);
-    return label;
-}
 
 }  // namespace
 
@@ -49,6 +40,9 @@ SceneMatchWait* SceneMatchWait::createScene() {
 
 bool SceneMatchWait::initWithContentOfFile(const std::string& path) {
     if (!LHScene::initWithContentOfFile(path)) return false;
+    // The screen is cleared in the race's blue (the next scene's load clears in black again):
+    // free, where a full-screen backdrop would fill every pixel every frame.
+    if (eng::Renderer* renderer = eng::Director::getInstance()->getRenderer()) renderer->setClearColor(kBackdrop);
     eng::Node* ui = getUINode();
     if (eng::Node* wheel = SceneNodes::childNamed(ui, "Wheel"))
         wheel->runAction(eng::RepeatForever::create(eng::RotateBy::create(1.0f, 360.0f)));
@@ -75,10 +69,10 @@ bool SceneMatchWait::initWithContentOfFile(const std::string& path) {
 
 void SceneMatchWait::writeTexts() {
     eng::Node* ui = getUINode();
-    if (eng::Node* title = SceneNodes::childNamed(ui, "Title")) fitLabel(title, PopupBase::text("mutliP"), 0.8f);
+    if (eng::Node* title = SceneNodes::childNamed(ui, "Title")) PopupBase::fitLabel(title, PopupBase::text("mutliP"), 0.8f);
     eng::Node* place = SceneNodes::childNamed(ui, "Searching");
     if (!place) return;
-    eng::Label* searching = fitLabel(place, PopupBase::text("Searching"), 0.7f);
+    eng::Label* searching = PopupBase::fitLabel(place, PopupBase::text("Searching"), 0.7f);
     // Three dots after the text light up one after another: no label is redrawn while the
     // search runs, only their opacities change.
     const float scale = searching->getScale();
