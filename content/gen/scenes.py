@@ -114,7 +114,8 @@ def match_wait(out):
     ui.add(node("Title", at=(W / 2, H * 0.72), size=(620, 100), z=2))
     ui.add(sprite("Wheel", "LoadingWir-1", at=(W / 2, H * 0.55), z=2))
     ui.add(node("Searching", at=(W / 2, H * 0.44), size=(560, 56), z=2))
-    ui.add(sprite("Back", "mai", at=(W / 2, H * 0.2), z=2))
+    # The race's own home button (its sheet is the race's, so the race uploads nothing twice).
+    ui.add(sprite("Back", "new-gui-export-5_0002_Layer-8", at=(W / 2, H * 0.22), z=2))
     level.write_scene(out, "res/SceneMatchWait.lhplist", [gw, ui])
 
 

@@ -54,12 +54,12 @@ bool SceneMatchWait::initWithContentOfFile(const std::string& path) {
             backButton_->addTouchEventListener([this](eng::Ref*, eng::ui::TouchEventType type) {
                 if (type == eng::ui::TouchEventType::ENDED) cancelSearch();
             });
-            // The house is drawn in the left part of the button; the text takes the rest.
+            // Where the round button leads, written under it.
             const eng::Size bs = backButton_->getContentSize();
-            eng::Label* label = PopupBase::languageLabel(PopupBase::text("Garage"), bs.height * 0.42f, kOutline);
-            const float room = bs.width * 0.62f, wide = label->getContentSize().width;
+            eng::Label* label = PopupBase::languageLabel(PopupBase::text("Garage"), bs.height * 0.36f, kOutline);
+            const float room = bs.width * 2.5f, wide = label->getContentSize().width;
             if (wide > room) label->setScale(room / wide);
-            label->setPosition(bs.width * 0.6f, bs.height / 2.0f);
+            label->setPosition(bs.width / 2.0f, -bs.height * 0.3f);
             backButton_->addChild(label, 5);
         }
     }
