@@ -84,7 +84,7 @@ def settings():
     b, _bh = _volume_banner(0.7)
     return [b, sprite("lan", "lan", at=(-150, -220), z=2), sprite("cre", "cre", at=(150, -220), z=2),
             sprite("on-off-cheers", "on-off-cheers", at=(0, -90), z=2),
-            node("res", at=(-60, -90), size=(300, 60), z=2)]
+            node("res", at=(-75, -90), size=(270, 60), z=2)]
 
 
 def message_free():
