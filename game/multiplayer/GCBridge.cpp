@@ -91,22 +91,14 @@ void GCBridge::setCar(int car, int skin, int ch, int eff, int level) {
 
 void GCBridge::findPlayer() {
     state_ = State::Searching;
-    searchRoom_ = RealTimeRoom();
     services_->RealTimeMultiplayer().createQuickMatchRoom(this, [this](bool ok, const RealTimeRoom& room) {
         if (!ok) return;
-        if (state_ != State::Searching) {
-            // Given up before the relay had queued us.
-            services_->RealTimeMultiplayer().leaveRoom(room);
-            return;
-        }
-        searchRoom_ = room;
         services_->RealTimeMultiplayer().showWaitingRoom(
             room, [this](bool closedOk, const RealTimeRoom& r) { onWaitingRoomClosed(closedOk, r); });
     });
 }
 
 void GCBridge::onWaitingRoomClosed(bool ok, const RealTimeRoom& room) {
-    searchRoom_ = RealTimeRoom();
     if (!ok) return;
     room_ = room;
     state_ = State::Drawing;
@@ -132,8 +124,7 @@ void GCBridge::leaveSearch() {
     }
     if (state_ != State::Searching) return;
     state_ = State::Left;
-    if (searchRoom_.valid()) services_->RealTimeMultiplayer().leaveRoom(searchRoom_);
-    searchRoom_ = RealTimeRoom();
+    services_->RealTimeMultiplayer().cancelSearch();
 }
 
 void GCBridge::sendMovePosition(float x, float y, float r, float im, float vx, float vy, float vr, float clock) {

@@ -114,7 +114,6 @@ private:
     GCCallBack* listener_ = nullptr;
     GameServices* services_ = nullptr;
     RealTimeRoom room_;
-    RealTimeRoom searchRoom_;  // the quick match's room while it waits for an opponent
     State state_ = State::Idle;
 
     int myCar_ = 0, mySkin_ = 0, myCh_ = 0, myEff_ = 0, myLevel_ = 0;
