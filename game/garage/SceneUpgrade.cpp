@@ -184,10 +184,13 @@ bool SceneUpgrade::initWithContentOfFile(const std::string& path) {
         priceLabel->setPosition(us.width / 1.6f, shared->fontFlag ? us.height / 1.7f : us.height / 2);
         upgradeButton->addChild(priceLabel, 5);
         eng::Label* caption = PopupBase::languageLabel(PopupBase::text("Level"), us.width / 8, kBlack);
-        caption->setPosition(us.width / 2, us.height * 1.25f);
+        // The word ends where the level begins, however long the language's word is.
+        caption->setAnchorPoint(eng::Vec2(1.0f, 0.5f));
+        caption->setPosition(us.width * 0.7f, us.height * 1.25f);
         upgradeButton->addChild(caption, 5);
         levelLabel = PopupBase::languageLabel("", us.width / 8, kBlack);
-        levelLabel->setPosition(us.width * 0.85f, us.height * 1.25f);
+        levelLabel->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+        levelLabel->setPosition(us.width * 0.74f, us.height * 1.25f);
         upgradeButton->addChild(levelLabel, 5);
     }
 
