@@ -99,7 +99,7 @@ SOUNDS = ["sounds/%s.caf.ogg" % n for n in (
                                "sounds/Music-2.mp3", "sounds/Music-3.mp3", "sounds/Main Menu.mp3"]
 
 FILES = (["res/Loading.lhplist", "res/SceneGame.lhplist", "res/SceneCar.lhplist", "res/Garage.lhplist",
-          "res/SceneGameMP.lhplist", "fonts/ScoreFont.fnt", "fonts/ScoreFont.png", "data/streak1.png",
+          "res/SceneGameMP.lhplist", "res/SceneMatchWait.lhplist", "fonts/ScoreFont.fnt", "fonts/ScoreFont.png", "data/streak1.png",
           "data/ColorCars.plist", "PART/WON.plist", "data/Coin.plist", "data/Poof.plist", "data/ribbon.plist",
           "fonts/VuzeziTR.ttf", "fonts/ru.ttf", "fonts/chi2.ttf", "fonts/jap.ttf", "fonts/Ko.ttf", "fonts/Not.otf"]
          + r("PART/PEffect-%d.plist", 2, 14) + r("res/hd/Texture%d.png", 1, 6)

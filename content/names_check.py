@@ -220,7 +220,8 @@ def check(out):
                                              "Miss2Loading", "Miss1Tick", "Miss2Tick", "TextureBW"],
                    "res/SceneCar.lhplist": ["Banner", "BUYC", "BUYC1", "Play", "MultiP", "EvPlay", "Shop", "BG"],
                    "res/Garage.lhplist": ["l1", "l2", "l3", "buy1", "Buy2", "Back", "upgrade", "name"],
-                   "res/SceneGameMP.lhplist": ["TextureBW", "Camera"]}
+                   "res/SceneGameMP.lhplist": ["TextureBW", "Camera"],
+                   "res/SceneMatchWait.lhplist": ["Title", "Wheel", "Searching", "Back"]}
     for path, needs in scene_needs.items():
         root = load(os.path.join(out, path))
         if not root.get("devices"):

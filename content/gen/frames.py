@@ -149,19 +149,21 @@ def checker_icon(w, h):
 def stamp(text, col):
     def f(w, h):
         c = Canvas(w, h)
-        c.circle(w / 2, h / 2, w * 0.46, outline=col, width=6)
+        # A light disc under the rings, so the red reads on the blue score card.
+        c.circle(w / 2, h / 2, w * 0.46, fill=(255, 255, 255, 215), outline=col, width=6)
         c.circle(w / 2, h / 2, w * 0.38, outline=col, width=3)
-        c.fit_text(w / 2, h / 2, text, w * 0.65, h * 0.2, fill=col)
+        c.fit_text(w / 2, h / 2, text, w * 0.7, h * 0.24, fill=col)
         return c.done()
     return f
 
 
-def with_sign(base, sign, size=0.75):
-    """base with the picture sign centred on it, size a share of its height."""
+def with_sign(base, sign, size=0.75, at=(0.5, 0.5)):
+    """base with the picture sign on it, size a share of its height, its centre at the shares
+    `at` of the width and height (y down)."""
     def f(w, h):
         img = base(w, h)
         side = int(h * size)
-        img.alpha_composite(sign(side, side), ((w - side) // 2, (h - side) // 2))
+        img.alpha_composite(sign(side, side), (int(w * at[0] - side / 2), int(h * at[1] - side / 2)))
         return img
     return f
 
@@ -333,24 +335,31 @@ def build():
          ("Tajoob", 56, 56, icon("info", WHITE, RED, label="!")),
          ("new-gui-export_0003_Layer-31-copy", 300, 30, bar((250, 90, 60, 255), back=(20, 20, 30, 255))),
          ("new-gui-export_0002_Layer-31-copy-2", 300, 30, bar((250, 200, 40, 255), back=(20, 20, 30, 255))),
-         ("new-gui-export_0004_Layer-31", 300, 30, bar((20, 20, 30, 255))),
+         ("new-gui-export_0004_Layer-31", 300, 30, bar((70, 200, 130, 255), back=(20, 20, 30, 255))),
          ("new-gui-export-5_0000_Layer-55", 600, 420, panel((20, 30, 60, 220), radius=26)),
          ("new-gui-export-6_0016_Layer-62-copy-2dd", 300, 60, panel((250, 196, 40, 220), radius=18)),
-         ("S-PS", 200, 80, button(BLUE, "S")),
-         ("S-PU", 200, 80, button(GREEN, "U")),
-         ("S-PB", 200, 80, button(ORANGE, "B")),
-         ("new-gui-export-3_0001_Layer-37-copy", 200, 200, panel((20, 30, 60, 220), radius=20)),
-         ("new-gui-export-3_0000_Layer-38-copy", 200, 200, panel((42, 88, 206, 220), radius=20)),
+         # The shop's item cards (selected, owned, for sale): the code puts the picture in the
+         # upper part and a price over the lower one.
+         ("S-PS", 190, 210, button(BLUE)),
+         ("S-PU", 190, 210, button(GREEN)),
+         ("S-PB", 190, 210, button(ORANGE)),
+         # The shop's magnet and shield cards: the picture top left, the code's price top
+         # right, the level pips across the middle and the caption along the bottom.
+         ("new-gui-export-3_0001_Layer-37-copy", 460, 200,
+          with_sign(panel((150, 40, 60, 230), radius=20), ta.pickup("magnet"), 0.42, (0.14, 0.3))),
+         ("new-gui-export-3_0000_Layer-38-copy", 460, 200,
+          with_sign(panel((42, 88, 206, 230), radius=20), ta.pickup("shield"), 0.42, (0.14, 0.3))),
          ("new-gui-export-6_0001_Layer-116-copy-3", 180, 70, button(GREEN, "")),
          ("new-gui-export-6_0000_Layer-116-copy-4", 180, 70, button(GREY, ""))]
     for name, w, h, d in g:
         F(name, 7, w, h, d)
     for i in range(1, 15):
         F("PartCar_%d" % i, 7, 120, 120, part_icon(i))
-    # The shop's tabs (characters, upgrades, effects) show what their page sells.
+    # The shop's tabs (characters, upgrades, effects) show what their page sells; the open
+    # page's tab ("ShopB%d") is the bright one with the gold rim, the others ("ShopB%dO") dimmed.
     for i, sign in ((1, avatar(1, False)), (2, ta.pickup("magnet")), (3, art.flame())):
-        F("ShopB%d" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.7), radius=24), sign))
-        F("ShopB%dO" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24), sign))
+        F("ShopB%d" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.6, 0.95), border=GOLD, radius=24), sign))
+        F("ShopB%dO" % i, 7, 520, 170, with_sign(panel(hsv(0.6 + i * 0.1, 0.5, 0.5), radius=24), sign))
     for i in range(1, 5):
         F("CoinP%d" % i, 7, 150, 150, coin(GOLD, 1, True))
     # "Play" and "MultiP" carry the code's texts; the recordings button shows a camera.
@@ -362,7 +371,8 @@ def build():
         F(name, 7, 240 if name not in ("name",) else 400, 90, button(col, label))
     F("GarageBanner", 7, 750, 300, panel((20, 30, 60, 200), radius=30))
     # ---- sheet 8: game over, rewards, small popups --------------------------------------
-    F("HighScoreStanp", 8, 200, 200, stamp("BEST", RED))
+    # Centred on the score card's right edge: small enough to stay on the game-over panel.
+    F("HighScoreStanp", 8, 130, 130, stamp("BEST", RED))
     F("new-gui-export-6_0001_Layer-72", 8, 250, 90, button(PURPLE, "", art.glyph(icon("star"), 0.7)))
     F("new-gui-export-2_0001_Layer-23", 8, 300, 100, button(GREEN, icon=lambda c, w, h: art.coin_icon(c, h * 0.5, h / 2, h * 0.28)))
     F("dotEP", 8, 24, 24, icon("dot", WHITE))
@@ -389,7 +399,7 @@ def build():
     F("LoadingBar", 9, 420, 30, bar(ORANGE, back=(20, 20, 30, 255)))
     # ---- sheet 12: popup panels and popup buttons ---------------------------------------
     for name, w, h, col in (("PanelBig", 660, 980, (24, 34, 70, 240)), ("PanelMid", 620, 720, (24, 34, 70, 240)),
-                            ("PanelSmall", 600, 480, (24, 34, 70, 240)), ("PanelScore", 560, 300, (42, 88, 206, 240))):
+                            ("PanelSmall", 600, 480, (24, 34, 70, 240)), ("PanelScore", 520, 300, (42, 88, 206, 240))):
         F(name, 12, w, h, panel(col, radius=34, title_bar=BLUE if h > 400 else None))
     # The continue offer's buttons carry the code's texts: the video one from its left edge,
     # the price left of the middle (a coin at the right end).
@@ -398,8 +408,10 @@ def build():
     for name, col, label, w in (("Exit", RED, "✕", 80),
                                 ("NoButton", GREY, "✕", 240), ("lan", BLUE, "A", 260),
                                 ("cre", GREY, "i", 260), ("button", GREEN, "$", 280),
-                                ("Yes", GREEN, "★", 260), ("It1", GOLD, "", 480)):
-        F(name, 12, w, 80 if w < 400 else 140, button(col, label))
+                                ("Yes", GREEN, "★", 260)):
+        F(name, 12, w, 80, button(col, label))
+    # The free-coins item: the code writes the amount left of the coin and the price right of it.
+    F("It1", 12, 480, 140, button(GOLD, icon=lambda c, w, h: art.coin_icon(c, w * 0.5, h / 2, h * 0.28)))
     # The pause popup's garage button: the code's label starts a fifth in, the house before it.
     F("mai", 12, 260, 80, button(BLUE, icon=art.glyph(icon("home", WHITE), 0.7, 0.12)))
     F("on-off-cheers", 12, 440, 80, switch("ON", GREEN))
@@ -409,8 +421,10 @@ def build():
     F("it1", 12, 250, 90, button((250, 220, 120, 255), icon=art.glyph(icon("gift", WHITE, RED), 0.75, 0.2)))
     for i in (2, 3, 4, 5, 6, 9, 10):
         F("it%d" % i, 12, 250, 90, button([GREEN, BLUE, ORANGE, PURPLE, GOLD, RED, BLUE, GREEN][i % 8], signs.get(i, "")))
+    # The game over's row of five: no code makes them buttons, so they are faint glyphs on the
+    # panel, not discs a player would tap.
     for i in range(1, 6):
-        F("Banner-%d" % i, 12, 120, 120, icon(["home", "share", "star", "gift", "video"][i - 1], WHITE, BLUE))
+        F("Banner-%d" % i, 12, 120, 120, icon(["home", "share", "star", "gift", "video"][i - 1], (255, 255, 255, 70)))
     F("SliderBox", 12, 420, 60, panel((0, 0, 0, 120), radius=20))
     # ---- sheet 13: ground -----------------------------------------------------------------
     for kind in ("grass", "sand", "asphalt", "dirt", "snow"):

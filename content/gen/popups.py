@@ -15,9 +15,12 @@ def game_over():
     b = _banner("PanelBig", 40)
     bw, bh = _size("PanelBig")
     card = sprite("Banner2", "PanelScore", at=(0, 330), z=2)
+    # The buttons every game over shows come first (restart and garage, then the two shares);
+    # the ones that appear after a few game overs fill the rows below, so no hole opens
+    # between a new player's buttons.
     items = [sprite(n, n, at=(x, y), z=3) for n, x, y in
-             (("it1", -150, -40), ("it2", 150, -40), ("it3", -150, -145), ("it10", 150, -145),
-              ("it4", -150, -250), ("it5", 150, -250), ("it6", -150, -355), ("it9", 150, -355))]
+             (("it6", -150, -40), ("it5", 150, -40), ("it3", -150, -145), ("it10", 150, -145),
+              ("it1", -150, -250), ("it2", 150, -250), ("it4", -150, -355), ("it9", 150, -355))]
     icons = [sprite("Banner-%d" % i, "Banner-%d" % i, at=(-260 + (i - 1) * 130, 100), z=3)
              for i in range(1, 6)]
     return [b, card] + items + icons
@@ -62,12 +65,15 @@ def shop():
 
 
 def coins_shop():
-    b = _banner("PanelMid")
-    bw, bh = _size("PanelMid")
-    item = b.add(sprite("It1", "It1", at=(bw / 2, bh * 0.5)))
+    b = _banner("PanelSmall")
+    bw, bh = _size("PanelSmall")
+    b.add(node("Title", at=(bw / 2 - 30, bh - 58), size=(420, 70)))
+    item = b.add(sprite("It1", "It1", at=(bw / 2, bh * 0.42)))
     iw, ih = _size("It1")
-    item.add(node("Price1", at=(iw * 0.75, ih / 2), size=(120, 50)))
-    item.add(node("AM1", at=(iw * 0.3, ih / 2), size=(160, 50)))
+    # The code writes the price two anchor heights and the amount four above their anchors:
+    # flat anchors low on the button put both texts on its middle line, either side of the coin.
+    item.add(node("Price1", at=(iw * 0.75, ih / 2 - 20), size=(120, 10)))
+    item.add(node("AM1", at=(iw * 0.24, ih / 2 - 40), size=(160, 10)))
     b.add(sprite("Exit", "Exit", at=(bw - 50, bh - 50)))
     return [b]
 
@@ -78,7 +84,7 @@ def settings():
     b, _bh = _volume_banner(0.7)
     return [b, sprite("lan", "lan", at=(-150, -220), z=2), sprite("cre", "cre", at=(150, -220), z=2),
             sprite("on-off-cheers", "on-off-cheers", at=(0, -90), z=2),
-            node("res", at=(-60, -90), size=(300, 60), z=2)]
+            node("res", at=(-75, -90), size=(270, 60), z=2)]
 
 
 def message_free():

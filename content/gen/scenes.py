@@ -1,4 +1,4 @@
-"""The five scene files under "res/"."""
+"""The six scene files under "res/"."""
 from . import level, util
 from .level import Node, node, sprite
 
@@ -78,15 +78,21 @@ def garage(out):
     gw, ui = roots()
     camera(gw)
     gw.add(sprite("BG", "GarageBG", at=(W / 2, H / 2), z=-5))
-    ui.add(sprite("statsPanel", "new-gui-export-5_0000_Layer-55", at=(W / 2, H * 0.36), z=1))
-    for k, y in ((1, H * 0.44), (2, H * 0.36), (3, H * 0.28)):
-        ui.add(node("l%d" % k, at=(W / 2 + 40, y), size=(300, 30), z=2))
-    ui.add(sprite("name", "name", at=(W / 2, H * 0.88), z=2))
+    # The stats panel sits clear of the skin list above and the upgrade button's level text
+    # below; each bar runs over a dark track, its caption (the code writes it) on its left.
+    ui.add(sprite("statsPanel", "new-gui-export-5_0000_Layer-55", at=(W / 2, 530), z=1, scale=(1, 0.8)))
+    for k, y in ((1, 640), (2, 550), (3, 460)):
+        ui.add(node("l%dCaption" % k, at=(190, y), size=(180, 40), z=2))
+        ui.add(sprite("l%dTrack" % k, "GUI-export_0012_Layer-43-copy-3", at=(W / 2 + 70, y), z=2,
+                      scale=(0.75, 30 / 28)))
+        ui.add(node("l%d" % k, at=(W / 2 + 70, y), size=(300, 30), z=2))
+    # The name plate clears the display car (centred at H / 1.25) and the coin pill.
+    ui.add(sprite("name", "name", at=(W / 2, 1196), z=2))
     ui.add(sprite("buy1", "buy1", at=(W * 0.3, H * 0.12), z=2))
     ui.add(sprite("Buy2", "Buy2", at=(W * 0.7, H * 0.12), z=2))
     ui.add(sprite("Back", "Back", at=(W / 2, H * 0.12), z=3))
     ui.add(sprite("upgrade", "upgrade", at=(W / 2, H * 0.2), z=2))
-    ui.add(sprite("CoinAdd", "CoinAdd", at=(130, H - 60), z=2))
+    ui.add(sprite("CoinAdd", "CoinAdd", at=(130, H - 52), z=2))
     level.write_scene(out, "res/Garage.lhplist", [gw, ui])
 
 
@@ -98,9 +104,25 @@ def scene_mp(out):
     level.write_scene(out, "res/SceneGameMP.lhplist", [gw, ui])
 
 
+def match_wait(out):
+    """The race search's waiting screen: the title, a turning wheel, the searching text (the
+    code writes both texts and animates the dots) and the button back to the garage. No
+    backdrop sprite: the code clears the screen in the race's blue, which costs the software
+    renderer nothing, while a full-screen picture would cost it 6 ms a frame."""
+    level.begin("res/SceneMatchWait.lhplist")
+    gw, ui = roots()
+    ui.add(node("Title", at=(W / 2, H * 0.72), size=(620, 100), z=2))
+    ui.add(sprite("Wheel", "LoadingWir-1", at=(W / 2, H * 0.55), z=2))
+    ui.add(node("Searching", at=(W / 2, H * 0.44), size=(560, 56), z=2))
+    # The race's own home button (its sheet is the race's, so the race uploads nothing twice).
+    ui.add(sprite("Back", "new-gui-export-5_0002_Layer-8", at=(W / 2, H * 0.22), z=2))
+    level.write_scene(out, "res/SceneMatchWait.lhplist", [gw, ui])
+
+
 def write(out):
     loading(out)
     scene_game(out)
     scene_car(out)
     garage(out)
     scene_mp(out)
+    match_wait(out)

@@ -86,6 +86,10 @@ Invite|Invite|Invitar|Invita|Einladen|Пригласить|Inviter|Convidar|邀�
 Rate|Rate|Valorar|Valuta|Bewerten|Оценить|Noter|Avaliar|评分|評価|평가|評分|قيّم|Puanla|Kadiria
 NoteY|Do you enjoy the game?|¿Te gusta el juego?|Ti piace il gioco?|Gefällt dir das Spiel?|Тебе нравится игра?|Le jeu te plaît ?|Está gostando do jogo?|喜欢这款游戏吗？|ゲームを楽しんでいますか？|게임이 마음에 드시나요?|喜歡這款遊戲嗎？|هل تستمتع باللعبة؟|Oyunu sevdin mi?|Unaufurahia mchezo?
 DoRate|Give us five stars and help the game grow!|¡Danos cinco estrellas y ayuda a que el juego crezca!|Dacci cinque stelle e aiuta il gioco a crescere!|Gib uns fünf Sterne und hilf dem Spiel zu wachsen!|Поставь пять звёзд и помоги игре расти!|Donne-nous cinq étoiles pour aider le jeu à grandir !|Dê cinco estrelas e ajude o jogo a crescer!|给我们五星好评，帮助游戏成长！|星5つで応援してください！|별 다섯 개로 게임을 응원해 주세요!|給我們五星好評，幫助遊戲成長！|امنحنا خمس نجوم وساعد اللعبة على النمو!|Bize beş yıldız ver, oyunun büyümesine yardım et!|Tupe nyota tano usaidie mchezo ukue!
+Searching|Searching for an opponent|Buscando un rival|Ricerca di un avversario|Suche nach einem Gegner|Поиск соперника|Recherche d'un adversaire|Procurando um adversário|正在寻找对手|対戦相手を検索中|상대를 찾는 중|正在尋找對手|جارٍ البحث عن منافس|Rakip aranıyor|Inatafuta mpinzani
+Speed|Speed|Velocidad|Velocità|Tempo|Скорость|Vitesse|Velocidade|速度|スピード|속도|速度|السرعة|Hız|Kasi
+Handling|Handling|Manejo|Controllo|Handling|Управление|Maniabilité|Controle|操控|ハンドリング|핸들링|操控|التحكم|Yol tutuş|Uelekezaji
+Skidding|Drift|Derrape|Derapata|Drift|Дрифт|Dérapage|Drift|漂移|ドリフト|드리프트|漂移|الانجراف|Drift|Mteleziko
 Yes|Yes|Sí|Sì|Ja|Да|Oui|Sim|是|はい|예|是|نعم|Evet|Ndiyo
 No|No|No|No|Nein|Нет|Non|Não|否|いいえ|아니요|否|لا|Hayır|Hapana
 NotfiB|Your gift is ready!|¡Tu regalo está listo!|Il tuo regalo è pronto!|Dein Geschenk ist bereit!|Твой подарок готов!|Ton cadeau est prêt !|Seu presente está pronto!|你的礼物准备好了！|ギフトの準備ができました！|선물이 준비되었습니다!|你的禮物準備好了！|هديتك جاهزة!|Hediyen hazır!|Zawadi yako iko tayari!

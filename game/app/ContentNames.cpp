@@ -168,6 +168,9 @@ std::vector<ContentNames::LevelFile> ContentNames::sceneFiles() {
           {"l1"},
           {"l2"},
           {"l3"},
+          {"l1Caption", Kind::Sized},
+          {"l2Caption", Kind::Sized},
+          {"l3Caption", Kind::Sized},
           {"buy1", Kind::Sprite},
           {"Buy2", Kind::Sprite},
           {"Back", Kind::Sprite},
@@ -176,6 +179,10 @@ std::vector<ContentNames::LevelFile> ContentNames::sceneFiles() {
          {}},
         // StartPlayer1/2 may sit in the scene or in every map; the validator checks either.
         {"res/SceneGameMP.lhplist", {{"@ui/TextureBW"}, {"@world/Camera", Kind::Camera}}, {}},
+        {"res/SceneMatchWait.lhplist",
+         {{"@ui/Title", Kind::Sized}, {"@ui/Wheel", Kind::Sprite}, {"@ui/Searching", Kind::Sized},
+          {"@ui/Back", Kind::Sprite}},
+         {}},
     };
 }
 
@@ -292,12 +299,14 @@ std::vector<std::string> ContentNames::textKeys() {
     append(k, range("Great%d", 2, 22));
     // Race.
     append(k, {"CarLevel", "connER", "conConnTnER"});
+    append(k, {"Searching"});  // the search's waiting screen
     // Garage.
     append(k, {"singleP", "mutliP", "free", "avilabTr", "Garage", "skins", "UpdateMess", "Update"});
     append(k, range("carName%d", 1, 33));
     for (int car : {3, 15, 19, 23}) k.push_back(format("MissionCar%d", car));
     // Upgrade scene: every skin pair a mission names.
     append(k, {"BuyCarFirst", "BuyCarFirstT"});
+    append(k, {"Speed", "Handling", "Skidding"});  // the stat bars' captions
     static const int kMissionSkins[][2] = {{1, 3},  {2, 1},  {2, 5},  {3, 7},  {3, 9},  {3, 14}, {4, 2},  {5, 1},
                                            {5, 3},  {5, 4},  {6, 4},  {6, 5},  {7, 2},  {8, 2},  {12, 3}, {12, 4},
                                            {13, 5}, {13, 6}, {13, 7}, {14, 3}, {15, 2}, {16, 2}, {16, 3}, {16, 4},

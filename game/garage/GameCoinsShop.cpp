@@ -44,6 +44,7 @@ bool GameCoinsShop::init(LHScene* host) {
     Look look{"CoinsShop", "CoinsShop.lhasset"};
     if (!initPopup(host, look)) return false;
     eng::Node* banner = getBanner();
+    caption("Title", "coinsD", 0.8f);
     item_ = bindButton(banner, "It1", [this](eng::ui::Button* b) { buttonClicked(b); });
     const DataShared* shared = DataShared::getInstance();
     if (item_) {

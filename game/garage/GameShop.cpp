@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "engine/nodes/Label.h"
 #include "engine/platform/Device.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"
-#include "game/app/iosFunctions.h"
 #include "game/garage/DataShared.h"
 #include "game/garage/GarageTables.h"
 #include "game/garage/PlayerProgress.h"
@@ -65,11 +65,11 @@ bool GameShop::init(LHScene* host) {
     const eng::Size bs = banner->getContentSize();
 
     pageView_ = eng::ui::PageView::create();
-    pageView_->setContentSize(eng::Size(bs.width / 1.13f, bs.height / 1.103f));
+    pageView_->setContentSize(pageSize());
     pageView_->setPosition(eng::Vec2(bs.width / 19, bs.height / 19));
     pageView_->setName("ShopPages");
-    characterPage_ = gridPage(bs.height / 1.12f * 3.6f, 3, 1, GarageTables::kCharacterCount, true);
-    effectPage_ = gridPage(bs.height * 1.4f, 3, 1, GarageTables::kEffectCount, false);
+    characterPage_ = gridPage(3, 1, GarageTables::kCharacterCount, true);
+    effectPage_ = gridPage(3, 1, GarageTables::kEffectCount, false);
     pageView_->addPage(characterPage_);
     pageView_->addPage(upgradesPage());
     pageView_->addPage(effectPage_);
@@ -104,27 +104,35 @@ bool GameShop::init(LHScene* host) {
     return true;
 }
 
-eng::ui::ScrollView* GameShop::gridPage(float height, int columns, int first, int last, bool characters) {
+eng::Size GameShop::pageSize() const {
+    // The pages end under the row of tabs.
     const eng::Size bs = getBanner()->getContentSize();
+    return eng::Size(bs.width / 1.13f, bs.height / 1.15f);
+}
+
+eng::ui::ScrollView* GameShop::gridPage(int columns, int first, int last, bool characters) {
+    const eng::Size page = pageSize();
     auto* view = eng::ui::ScrollView::create();
     view->setDirection(eng::ui::ScrollView::Direction::VERTICAL);
-    view->setContentSize(eng::Size(bs.width / 1.13f, bs.height / 1.103f));
-    view->setInnerContainerSize(eng::Size(bs.width / 1.13f, height));
+    view->setContentSize(page);
     view->setScrollBarEnabled(true);
     view->setScrollBarWidth(4);
     view->setScrollBarPositionFromCorner(eng::Vec2(2, 2));
     view->setScrollBarColor(eng::Color3B(255, 255, 255));
-    // Column c holds a run of consecutive items, top down, as the three boxes of the layout.
+    // Column c holds a run of consecutive items, top down, as the three boxes of the layout;
+    // the scrolled height is what the longest column needs.
     const int count = last - first + 1;
     const int perColumn = (count + columns - 1) / columns;
-    const float columnWidth = bs.width / 1.13f / columns;
+    const float columnWidth = page.width / columns;
+    std::vector<eng::ui::Button*> buttons;
+    for (int n = first; n <= last; ++n) buttons.push_back(itemButton(n, characters));
+    const float itemHeight = buttons.empty() ? 0 : buttons.front()->getContentSize().height * 0.9f;
+    const float height = std::max(page.height, 10 + (itemHeight + 10) * perColumn);
+    view->setInnerContainerSize(eng::Size(page.width, height));
     for (int i = 0; i < count; ++i) {
-        const int n = first + i;
-        eng::ui::Button* button = itemButton(n, characters);
         const int column = i / perColumn, row = i % perColumn;
-        const eng::Size size = button->getContentSize() * 0.9f;
-        button->setPosition(eng::Vec2(columnWidth * (column + 0.5f), height - 10 - (size.height + 10) * row - size.height / 2));
-        view->addChild(button, 1);
+        buttons[i]->setPosition(eng::Vec2(columnWidth * (column + 0.5f), height - 10 - (itemHeight + 10) * row - itemHeight / 2));
+        view->addChild(buttons[i], 1);
     }
     view->jumpToTop();
     return view;
@@ -150,22 +158,17 @@ eng::ui::Button* GameShop::itemButton(int n, bool characters) {
         button->addChild(label, 5);
     }
     eng::Sprite* picture = frameSprite(format(characters ? "Char_%iS" : "PartCar_%i", n));
-    if (characters) {
-        picture->setScale(1.2f);
-        picture->setPosition(bs.width / 2, bs.height / 1.6f);
-    } else {
-        picture->setPosition(bs.width / 2, bs.height / 2);
-    }
+    // In the card's upper part, clear of the price.
+    if (characters) picture->setScale(1.2f);
+    picture->setPosition(bs.width / 2, bs.height / 1.6f);
     button->addChild(picture, 4);
     return button;
 }
 
 eng::ui::Widget* GameShop::upgradesPage() {
-    const eng::Size visible = getWinSize();
-    const eng::Size bs = getBanner()->getContentSize();
     auto* page = eng::ui::Layout::create();
-    page->setContentSize(eng::Size(bs.width / 1.13f, bs.height / 1.103f));
-    const float layoutHeight = visible.height;
+    const eng::Size size = pageSize();
+    page->setContentSize(size);
     const DataShared* shared = DataShared::getInstance();
     for (int tag = 1; tag <= 2; ++tag) {
         const bool magnet = tag == 1;
@@ -176,9 +179,8 @@ eng::ui::Widget* GameShop::upgradesPage() {
         button->setName(magnet ? "Magnet" : "Shield");
         guardButton(button, [this](eng::ui::Button* b) { page2UI(b); });
         const eng::Size s = button->getContentSize();
-        const float y = magnet ? (iosFunctions::getInstance()->deviceIphoneX() ? layoutHeight / 3 : layoutHeight / 2.7f)
-                               : layoutHeight / 6.3f;
-        button->setPosition(eng::Vec2(s.width / 1.9f, y));
+        // Centred on the page, one above the other under the tab row.
+        button->setPosition(eng::Vec2(size.width / 2, size.height * (magnet ? 0.62f : 0.3f)));
         const int level = magnet ? PlayerProgress::magnetLevel() : PlayerProgress::shieldLevel();
         eng::Label* price = languageLabel(format("%i", getUpgradePrice(level + 1)), s.width / 7, level >= 6 ? kGrey : kGreen);
         price->setPosition(s.width / 1.4f, s.height / 1.421f);
@@ -195,6 +197,8 @@ eng::ui::Widget* GameShop::upgradesPage() {
             button->addChild(pip, 5);
         }
         eng::Label* caption = languageLabel(text(magnet ? "disMag" : "disSh"), s.width / 14, kBlack);
+        const float captionWidth = caption->getContentSize().width;
+        if (captionWidth > s.width * 0.92f) caption->setScale(s.width * 0.92f / captionWidth);
         caption->setPosition(s.width / 2, shared->fontFlag ? s.height / 4.5f : s.height / 5.5f);
         button->addChild(caption, 5);
         if (level >= 6) button->setEnabled(false);

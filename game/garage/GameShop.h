@@ -40,7 +40,8 @@ public:
 private:
     GameShop() = default;
     bool init(LHScene* host);
-    eng::ui::ScrollView* gridPage(float height, int columns, int first, int last, bool characters);
+    eng::Size pageSize() const;
+    eng::ui::ScrollView* gridPage(int columns, int first, int last, bool characters);
     eng::ui::Button* itemButton(int n, bool characters);
     eng::ui::Widget* upgradesPage();
     void showTab(int k);

@@ -419,8 +419,6 @@ void SceneCar::buildCorner() {
         coinLabel = eng::Label::createWithTTF("0", DataShared::getInstance()->fontFile, cs.width / 5);
         if (!coinLabel) coinLabel = eng::Label::create();
         coinLabel->setColor(eng::Color3B(0, 0, 0));
-        coinLabel->setPosition(cs.width / 2, cs.height / 1.5f);
-        if (!DataShared::getInstance()->fontFlag) coinLabel->setScale(0.8f);
         coinsButton->addChild(coinLabel, 5);
     }
     refreshCoins();
@@ -826,7 +824,9 @@ void SceneCar::refreshCoins() { showCoins(PlayerProgress::coins()); }
 
 void SceneCar::showCoins(int value) {
     coins = value;
-    if (coinLabel) coinLabel->setString(format("%i", coins));
+    if (!coinLabel) return;
+    coinLabel->setString(format("%i", coins));
+    CoinDisplay::placeOnPill(coinLabel, coinLabel->getParent());
 }
 
 ReportObject SceneCar::report() const {

@@ -113,6 +113,19 @@ eng::ProgressTimer* SceneUpgrade::makeBar(const std::string& holderName, const c
     return bar;
 }
 
+void SceneUpgrade::captionBar(const std::string& holderName, const char* key) {
+    eng::Node* holder = childNamed(getUINode(), holderName);
+    if (!holder) return;
+    const eng::Size box = holder->getContentSize();
+    eng::Label* caption = PopupBase::languageLabel(PopupBase::text(key), box.height * 0.75f, kBlack);
+    const float wide = caption->getContentSize().width;
+    if (wide > box.width) caption->setScale(box.width / wide);
+    // Right-aligned, next to its bar.
+    caption->setAnchorPoint(eng::Vec2(1.0f, 0.5f));
+    caption->setPosition(box.width, box.height / 2);
+    holder->addChild(caption, 2);
+}
+
 bool SceneUpgrade::initWithContentOfFile(const std::string& path) {
     Analytics::getInstance()->logScreen("Car Upgrade");
     Analytics::getInstance()->setScreenName("Car Upgrade", "SceneUpgrade");
@@ -131,6 +144,9 @@ bool SceneUpgrade::initWithContentOfFile(const std::string& path) {
     speedBar = makeBar("l1", "new-gui-export_0003_Layer-31-copy");
     handlingBar = makeBar("l2", "new-gui-export_0002_Layer-31-copy-2");
     skiddingBar = makeBar("l3", "new-gui-export_0004_Layer-31");
+    captionBar("l1Caption", "Speed");
+    captionBar("l2Caption", "Handling");
+    captionBar("l3Caption", "Skidding");
 
     const DataShared* shared = DataShared::getInstance();
     buyButton1 = convert(childNamed(ui, "buy1"), "buy1");
@@ -168,10 +184,13 @@ bool SceneUpgrade::initWithContentOfFile(const std::string& path) {
         priceLabel->setPosition(us.width / 1.6f, shared->fontFlag ? us.height / 1.7f : us.height / 2);
         upgradeButton->addChild(priceLabel, 5);
         eng::Label* caption = PopupBase::languageLabel(PopupBase::text("Level"), us.width / 8, kBlack);
-        caption->setPosition(us.width / 2, us.height * 1.25f);
+        // The word ends where the level begins, however long the language's word is.
+        caption->setAnchorPoint(eng::Vec2(1.0f, 0.5f));
+        caption->setPosition(us.width * 0.7f, us.height * 1.25f);
         upgradeButton->addChild(caption, 5);
         levelLabel = PopupBase::languageLabel("", us.width / 8, kBlack);
-        levelLabel->setPosition(us.width * 0.85f, us.height * 1.25f);
+        levelLabel->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
+        levelLabel->setPosition(us.width * 0.74f, us.height * 1.25f);
         upgradeButton->addChild(levelLabel, 5);
     }
 
@@ -195,8 +214,6 @@ bool SceneUpgrade::initWithContentOfFile(const std::string& path) {
         coinLabel = eng::Label::createWithTTF("0", shared->fontFile, cs.width / 5);
         if (!coinLabel) coinLabel = eng::Label::create();
         coinLabel->setColor(eng::Color3B(0, 0, 0));
-        coinLabel->setAnchorPoint(eng::Vec2(0, 0.5f));
-        coinLabel->setPosition(cs.width * 1.1f, cs.height / 2);
         coinButton->addChild(coinLabel, 5);
     }
     showCoins(PlayerProgress::coins());
@@ -532,5 +549,7 @@ void SceneUpgrade::replaceScene() {
 
 void SceneUpgrade::showCoins(int value) {
     coins = value;
-    if (coinLabel) coinLabel->setString(format("%i", coins));
+    if (!coinLabel) return;
+    coinLabel->setString(format("%i", coins));
+    CoinDisplay::placeOnPill(coinLabel, coinLabel->getParent());
 }

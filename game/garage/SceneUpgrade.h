@@ -68,6 +68,8 @@ private:
     bool skinOwned(int s) const;
     void skinBought(int price);
     eng::ProgressTimer* makeBar(const std::string& holder, const char* frame);
+    // The caption of a stat bar: the text of `key` in the sized node `holder`.
+    void captionBar(const std::string& holder, const char* key);
 
     int car = 1;
     int skin = 1;

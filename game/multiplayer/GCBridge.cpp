@@ -117,6 +117,16 @@ void GCBridge::disconnectGame() {
     scheduler()->unscheduleUpdate(this);
 }
 
+void GCBridge::leaveSearch() {
+    if (state_ == State::Drawing) {
+        disconnectGame();
+        return;
+    }
+    if (state_ != State::Searching) return;
+    state_ = State::Left;
+    services_->RealTimeMultiplayer().cancelSearch();
+}
+
 void GCBridge::sendMovePosition(float x, float y, float r, float im, float vx, float vy, float vr, float clock) {
     services_->RealTimeMultiplayer().sendUnreliableMessageToOthers(
         room_, RoomMessage::motion({x, y, r, im, vx, vy, vr, clock}));

@@ -43,6 +43,10 @@ public:
     void setCar(int car, int skin, int ch, int eff, int level);
     void findPlayer();
     void disconnectGame();
+    // The player gave up waiting: a search still looking for an opponent leaves the relay's
+    // queue (also when it is not queued yet), a paired one leaves its room; a begun match
+    // stays. Nothing is told to the listener.
+    void leaveSearch();
     void sendMovePosition(float x, float y, float r, float im, float vx, float vy, float vr, float clock);
     // Sends the local coin or checkpoint count.
     void setPlayerCoins(int n);

@@ -434,6 +434,14 @@ void RoomService::leaveRoom(const RealTimeRoom& room) {
     post(Command(Command::Leave));
 }
 
+void RoomService::cancelSearch() {
+    if (room_.status != RealTimeRoom::Status::AutoMatching) return;
+    createDone_ = waitingDone_ = nullptr;
+    matchedEarly_ = false;
+    room_.status = RealTimeRoom::Status::Deleted;
+    post(Command(Command::Leave));
+}
+
 void RoomService::sendReliableMessage(const RealTimeRoom& room, const std::string& participantId,
                                       const std::vector<uint8_t>& data) {
     if (room_.status != RealTimeRoom::Status::Active || room.id != room_.id || participantId == self_.id) return;

@@ -45,6 +45,9 @@ public:
     void showWaitingRoom(const RealTimeRoom& room, RoomCallback done);
     // Leaves `room` (or its search); pending room calls are never answered.
     void leaveRoom(const RealTimeRoom& room);
+    // Gives up the quick match that is not paired yet, also before the relay has queued it
+    // (or even been reached); its pending room calls are never answered. Nothing otherwise.
+    void cancelSearch();
     // Game messages (at most RelayProtocol::kMaxGameMessage bytes) to the other side of the
     // running room; anything else is dropped.
     void sendReliableMessage(const RealTimeRoom& room, const std::string& participantId,

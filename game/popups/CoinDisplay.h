@@ -5,6 +5,10 @@
 #pragma once
 
 class LHScene;
+namespace eng {
+class Label;
+class Node;
+}  // namespace eng
 
 class CoinDisplay {
 public:
@@ -13,4 +17,7 @@ public:
 
     // Shows coins on host's display; false when it has none.
     static bool refresh(LHScene* host, int coins);
+    // Centres the balance on the coin pill ("CoinAdd") in the part left of its plus sign,
+    // shrunk to fit there.
+    static void placeOnPill(eng::Label* label, const eng::Node* pill);
 };

@@ -78,6 +78,9 @@ bool DeathTimer::init(SceneGame* host) {
         const eng::Size size = coins->getContentSize();
         eng::Label* label = languageLabel("-1000", size.width * 0.25f, black, ink);
         label->disableEffect();
+        // Left of the coin drawn at the button's right end.
+        const float room = size.width * 0.62f, wide = label->getContentSize().width;
+        if (wide > room) label->setScale(room / wide);
         label->setPosition(eng::Vec2(size.width / 2.4f, data->fontFlag ? size.height / 1.6f : size.height / 2.0f));
         coins->addChild(label, 1);
         coins->setEnabled(PlayerProgress::coins() >= kPrice);

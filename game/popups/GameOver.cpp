@@ -174,7 +174,7 @@ void GameOver::bankCoins() {
         guardButton(coinButton, [this](eng::ui::Button*) { openShopCoin(); });
         walletLabel = languageLabel(std::to_string(wallet), size.width / 5.0f, kBlack, eng::Color3B(0, 0, 0));
         walletLabel->disableEffect();
-        walletLabel->setPosition(eng::Vec2(size.width / 2.0f, DataShared::getInstance()->fontFlag ? size.height / 1.5f : size.height / 2.0f));
+        CoinDisplay::placeOnPill(walletLabel, coinButton);
         coinButton->addChild(walletLabel, 1);
     }
 }

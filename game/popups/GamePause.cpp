@@ -8,7 +8,6 @@
 #include "engine/ui/Slider.h"
 #include "game/app/SonoAudioEngine.h"
 #include "game/app/TransitionOverlay.h"
-#include "game/garage/DataShared.h"
 #include "game/garage/PlayerProgress.h"
 #include "game/levels/LHAsset.h"
 #include "game/levels/LHScene.h"
@@ -36,7 +35,10 @@ bool GamePause::init(LHScene* host, std::function<void()> onResume) {
         eng::Label* label = languageLabel(text("MainMenu"), size.width / 7.0f, eng::Color4B(0, 0, 0, 255));
         label->enableOutline(eng::Color4B(0, 0, 0, 255), 4);
         label->setAnchorPoint(eng::Vec2(0.0f, 0.5f));
-        label->setPosition(eng::Vec2(size.width / 4.5f, DataShared::getInstance()->fontFlag ? size.height / 1.4f : size.height / 2.0f));
+        // Right of the house, on the button's middle line, shrunk to fit before its end.
+        const float room = size.width * 0.72f, wide = label->getContentSize().width;
+        if (wide > room) label->setScale(room / wide);
+        label->setPosition(eng::Vec2(size.width / 4.5f, size.height / 2.0f));
         menu->addChild(label, 1);
     }
     captionSliders("Pause");

@@ -209,13 +209,17 @@ std::string PopupBase::text(const std::string& key) { return DataShared::getInst
 void PopupBase::caption(const char* holder, const std::string& key, float height) {
     LHNodeProtocol* banner = banner_ ? LHNodeProtocol::LHGetNodeProtocol(banner_) : nullptr;
     eng::Node* place = banner ? banner->getChildNodeWithName(holder) : nullptr;
-    if (!place) return;
+    if (place) fitLabel(place, text(key), height);
+}
+
+eng::Label* PopupBase::fitLabel(eng::Node* place, const std::string& content, float heightShare) {
     const eng::Size box = place->getContentSize();
-    eng::Label* label = languageLabel(text(key), box.height * height, eng::Color4B(0, 0, 0, 255));
+    eng::Label* label = languageLabel(content, box.height * heightShare, eng::Color4B(0, 0, 0, 255));
     const float wide = label->getContentSize().width;
     if (wide > box.width) label->setScale(box.width / wide);
     label->setPosition(eng::Vec2(box.width / 2.0f, box.height / 2.0f));
     place->addChild(label, 1);
+    return label;
 }
 
 void PopupBase::captionSliders(const std::string& titleKey) {

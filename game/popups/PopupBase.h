@@ -91,6 +91,9 @@ public:
                                      const eng::Color3B& color = eng::Color3B(255, 255, 255));
     // The current language's text of key.
     static std::string text(const std::string& key);
+    // A label of `content` in the language's font, a share of the sized node `place`'s height,
+    // centred on it and shrunk to its width when wider.
+    static eng::Label* fitLabel(eng::Node* place, const std::string& content, float heightShare);
     // The language's text of key centred on the banner's child holder, height a share of its
     // box; long translations shrink to its width. Nothing when there is no such child.
     void caption(const char* holder, const std::string& key, float height);

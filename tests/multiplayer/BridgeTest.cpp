@@ -267,6 +267,34 @@ TEST_F(BridgeTest, SearchWithTheSavedLoadoutAndItsSummary) {
     EXPECT_FALSE(GCBridge::needsRealTimePacing());
 }
 
+// A player who gives up waiting leaves the relay's queue, whether the relay had queued the
+// search yet or not: a rival searching next is not paired with them, and a new search is.
+TEST_F(BridgeTest, AGivenUpSearchLeavesTheQueue) {
+    struct Case {
+        const char* name;
+        int queuedMs;  // wall time the search runs before it is given up
+    };
+    for (const Case& c : {Case{"before the relay answered", 0}, Case{"while queued", 500}}) {
+        SCOPED_TRACE(c.name);
+        bridge_->setCar(5, 2, 3, 4, 6);
+        bridge_->findPlayer();
+        Env::run(c.queuedMs);
+        bridge_->leaveSearch();
+        EXPECT_EQ(bridge_->getState(), GCBridge::State::Left);
+        EXPECT_FALSE(GCBridge::needsRealTimePacing());
+        RawRelayClient raw(Env::port(), std::string("rival-left-") + std::to_string(c.queuedMs), "Rival");
+        ASSERT_TRUE(raw.welcomed());
+        raw.quickMatch();
+        Env::run(1000, {&raw});
+        EXPECT_EQ(raw.room, 0u) << "paired with a search that was given up";
+        EXPECT_EQ(bridge_->getState(), GCBridge::State::Left);
+        EXPECT_EQ(listener_.started, 0);
+    }
+    auto raw = pair("rival-after-giving-up");
+    ASSERT_TRUE(raw);
+    ASSERT_GT(decide(*raw, true), 0);
+}
+
 TEST_F(BridgeTest, RelayGoneMidMatchAndNoRelayAtAll) {
     {
         auto raw = begun("rival-relay-dies");
