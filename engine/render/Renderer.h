@@ -76,14 +76,14 @@ public:
     // True when the quad, or the rectangle under the transform, cannot reach a pixel of the
     // design rectangle (always false before a design size is set).
     bool isQuadOutsideView(const Vertex quad[4]) const;
-    // Inline: every sprite asks, every frame.
-    bool isRectOutsideView(const AffineTransform& transform, const Rect& rect) const {
+    // The rectangle of that centre and half sides, under the transform. Inline: every sprite
+    // asks, every frame.
+    bool isCentredRectOutsideView(const AffineTransform& transform, const Vec2& centre, const Vec2& half) const {
         // The transformed rectangle's bounds: its centre moved, its half sides projected on the axes.
-        const float ex = rect.size.width * 0.5f, ey = rect.size.height * 0.5f;
-        const Vec2 centre = transform.apply(Vec2(rect.origin.x + ex, rect.origin.y + ey));
-        const float hx = std::fabs(transform.a * ex) + std::fabs(transform.c * ey);
-        const float hy = std::fabs(transform.b * ex) + std::fabs(transform.d * ey);
-        return isBoxOutsideView(centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy);
+        const Vec2 c = transform.apply(centre);
+        const float hx = std::fabs(transform.a * half.x) + std::fabs(transform.c * half.y);
+        const float hy = std::fabs(transform.b * half.x) + std::fabs(transform.d * half.y);
+        return isBoxOutsideView(c.x - hx, c.y - hy, c.x + hx, c.y + hy);
     }
     void beginStencil(float alphaThreshold, bool inverted);
     void beginStencilContent();

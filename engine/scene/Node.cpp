@@ -336,8 +336,7 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
 
 // --- Transforms ---
 
-const AffineTransform& Node::getNodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const AffineTransform& Node::computeNodeToParentTransform() const {
     float x = position_.x, y = position_.y;
     if (ignoreAnchorPointForPosition_) {
         x += anchorPointInPoints_.x;
@@ -532,16 +531,6 @@ bool Node::isPaused() const {
 void Node::update(float /*dt*/) {}
 
 // --- Drawing ---
-
-void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
-    if (!visible_) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (children_.empty()) {
-        draw(renderer, modelViewTransform_, flags);
-        return;
-    }
-    visitChildren(renderer, flags);
-}
 
 void Node::visitChildren(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
