@@ -537,11 +537,9 @@ void Node::visitChildren(Renderer* renderer, uint32_t flags) {
     // Visit a retained copy: children may remove themselves or siblings while drawn.
     std::vector<Node*>& stack = visitStack();
     const size_t base = stack.size();
-    for (Node* child : children_) {
-        child->retain();
-        stack.push_back(child);
-    }
+    stack.insert(stack.end(), children_.begin(), children_.end());
     const size_t end = stack.size();
+    for (size_t k = base; k < end; ++k) stack[k]->retain();
     size_t i = base;
     for (; i < end; ++i) {
         Node* child = stack[i];

@@ -515,7 +515,7 @@ TEST_F(SpriteTest, CulledSpritesComeBackWithTheirParent) {
 }
 
 // The culling tests the quad as it is now: a flip that mirrors a trimmed frame's offset or a
-// wider rectangle brings a sprite just right of the view into it, and back out.
+// wider rectangle brings a sprite just right of the view into it, and the frame takes it out.
 TEST_F(SpriteTest, CullingFollowsTheQuadThroughFlipsAndNewRectangles) {
     renderer_.setDesignSize(Size(100, 100));
     RefPtr<Texture2D> texture = makeTexture();
@@ -530,8 +530,9 @@ TEST_F(SpriteTest, CullingFollowsTheQuadThroughFlipsAndNewRectangles) {
     expectCorners(onlyQuad(), {{100, 48}, {104, 48}, {100, 52}, {104, 52}});
     sprite->setFlippedX(false);
     EXPECT_EQ(render().vertices.size(), 0u);
-    sprite->setTextureRect(Rect(0, 0, 8, 4));
-    expectCorners(onlyQuad(), {{100, 48}, {108, 48}, {100, 52}, {108, 52}});
+    // 12 wide around the same trim offset: x 0…12 in the node.
+    sprite->setTextureRect(Rect(0, 0, 12, 4));
+    expectCorners(onlyQuad(), {{100, 48}, {112, 48}, {100, 52}, {112, 52}});
     sprite->setSpriteFrame(frame);
     EXPECT_EQ(render().vertices.size(), 0u);
 }
