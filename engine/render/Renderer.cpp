@@ -44,12 +44,6 @@ void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKi
     addToBatch(texture, blend, shader, base, indexStart, indexCount, unknown ? Bounds::everything() : box);
 }
 
-bool Renderer::isQuadOutsideView(const Vertex quad[4]) const {
-    bool unknown = false;
-    const Bounds box = cornerBounds(quad, 4, unknown);
-    return isBoxOutsideView(box.minX, box.minY, box.maxX, box.maxY);
-}
-
 void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]) {
     // Most of a run's terrain lies off screen; its quads would only lengthen the frame.
     bool unknown = false;

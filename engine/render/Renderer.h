@@ -73,11 +73,9 @@ public:
     // A quad in the order bottom-left, bottom-right, top-left, top-right; dropped when it
     // lies wholly outside the design rectangle.
     void addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]);
-    // True when the quad, or the rectangle under the transform, cannot reach a pixel of the
-    // design rectangle (always false before a design size is set).
-    bool isQuadOutsideView(const Vertex quad[4]) const;
-    // The rectangle of that centre and half sides, under the transform. Inline: every sprite
-    // asks, every frame.
+    // True when the rectangle of that centre and half sides, under the transform, cannot reach
+    // a pixel of the design rectangle (always false before a design size is set). Inline:
+    // every sprite asks, every frame.
     bool isCentredRectOutsideView(const AffineTransform& transform, const Vec2& centre, const Vec2& half) const {
         // The transformed rectangle's bounds: its centre moved, its half sides projected on the axes.
         const Vec2 c = transform.apply(centre);
