@@ -27,6 +27,29 @@ void Renderer::beginFrame() {
     sources_.clear();
 }
 
+// Inline: every quad of a frame comes this way.
+inline void Renderer::addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                                 uint32_t indexStart, uint32_t indexCount, const Bounds& box) {
+    if (!frame_.batches.empty()) {
+        DrawBatch& last = frame_.batches.back();
+        if (last.kind == DrawBatch::Kind::Triangles && last.texture == texture && last.blend == blend &&
+            last.shader == shader) {
+            last.indexCount += indexCount;
+            sources_.back().box.add(box);
+            return;
+        }
+    }
+    DrawBatch batch;
+    batch.texture = texture;
+    batch.blend = blend;
+    batch.shader = shader;
+    batch.indexStart = indexStart;
+    batch.indexCount = indexCount;
+    batch.vertexStart = vertexStart;
+    frame_.batches.push_back(batch);
+    sources_.push_back(Source{box, 0, 0, kNone, false});
+}
+
 void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
                             uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount) {
     if (vertexCount == 0 || indexCount == 0) return;
@@ -57,28 +80,6 @@ void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind sh
     for (int i = 0; i < 4; ++i) vertices.push_back(quad[i]);
     for (uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(base + corner);
     addToBatch(texture, blend, shader, base, indexStart, 6, unknown ? Bounds::everything() : box);
-}
-
-void Renderer::addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
-                          uint32_t indexStart, uint32_t indexCount, const Bounds& box) {
-    if (!frame_.batches.empty()) {
-        DrawBatch& last = frame_.batches.back();
-        if (last.kind == DrawBatch::Kind::Triangles && last.texture == texture && last.blend == blend &&
-            last.shader == shader) {
-            last.indexCount += indexCount;
-            sources_.back().box.add(box);
-            return;
-        }
-    }
-    DrawBatch batch;
-    batch.texture = texture;
-    batch.blend = blend;
-    batch.shader = shader;
-    batch.indexStart = indexStart;
-    batch.indexCount = indexCount;
-    batch.vertexStart = vertexStart;
-    frame_.batches.push_back(batch);
-    sources_.push_back(Source{box, 0, 0, kNone, false});
 }
 
 void Renderer::pushMarker(DrawBatch::Kind kind) {
