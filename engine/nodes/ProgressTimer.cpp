@@ -68,11 +68,16 @@ void ProgressTimer::setBarChangeRate(const Vec2& rate) { barChangeRate_ = Vec2(c
 
 std::vector<Vec2> ProgressTimer::shownTriangles() const {
     std::vector<Vec2> out;
+    fillShownTriangles(out);
+    return out;
+}
+
+void ProgressTimer::fillShownTriangles(std::vector<Vec2>& out) const {
+    out.clear();
     if (type_ == Type::RADIAL)
         radialTriangles(out);
     else
         barTriangles(out);
-    return out;
 }
 
 void ProgressTimer::radialTriangles(std::vector<Vec2>& out) const {
@@ -124,7 +129,8 @@ void ProgressTimer::barTriangles(std::vector<Vec2>& out) const {
 
 void ProgressTimer::draw(Renderer* renderer, const AffineTransform& transform, uint32_t /*flags*/) {
     if (!renderer || !sprite_) return;
-    const std::vector<Vec2> tris = shownTriangles();
+    fillShownTriangles(shown_);
+    const std::vector<Vec2>& tris = shown_;
     if (tris.empty()) return;
     // The sprite's quad (node space of a box the timer's size): BL, BR, TL, TR.
     const Vertex* q = sprite_->getQuad();

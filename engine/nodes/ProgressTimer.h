@@ -50,6 +50,8 @@ public:
     void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags) override;
 
 private:
+    // shownTriangles into out, which is cleared first.
+    void fillShownTriangles(std::vector<Vec2>& out) const;
     void radialTriangles(std::vector<Vec2>& out) const;
     void barTriangles(std::vector<Vec2>& out) const;
 
@@ -59,6 +61,8 @@ private:
     Vec2 midpoint_{0.5f, 0.5f};
     Vec2 barChangeRate_{1.0f, 1.0f};
     bool reverseDirection_ = false;
+    // draw's scratch, kept from frame to frame.
+    std::vector<Vec2> shown_;
     std::vector<Vertex> scratch_;
     std::vector<uint16_t> scratchIndices_;
 };

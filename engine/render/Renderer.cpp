@@ -24,6 +24,30 @@ void Renderer::beginFrame() {
     frame_.indices.clear();
     frame_.batches.clear();
     frame_.customCommands.clear();
+    sources_.clear();
+}
+
+// Inline: every quad of a frame comes this way.
+inline void Renderer::addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                                 uint32_t indexStart, uint32_t indexCount, const Bounds& box) {
+    if (!frame_.batches.empty()) {
+        DrawBatch& last = frame_.batches.back();
+        if (last.kind == DrawBatch::Kind::Triangles && last.texture == texture && last.blend == blend &&
+            last.shader == shader) {
+            last.indexCount += indexCount;
+            sources_.back().box.add(box);
+            return;
+        }
+    }
+    DrawBatch batch;
+    batch.texture = texture;
+    batch.blend = blend;
+    batch.shader = shader;
+    batch.indexStart = indexStart;
+    batch.indexCount = indexCount;
+    batch.vertexStart = vertexStart;
+    frame_.batches.push_back(batch);
+    sources_.push_back(Source{box, 0, 0, kNone, false});
 }
 
 void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex* vertices,
@@ -38,23 +62,16 @@ void Renderer::addTriangles(Texture2D* texture, const BlendFunc& blend, ShaderKi
         assert(indices[i] < vertexCount);
         frame_.indices.push_back(base + indices[i]);
     }
-    addToBatch(texture, blend, shader, base, indexStart, indexCount);
-}
-
-bool Renderer::isQuadOutsideView(const Vertex quad[4]) const {
-    float minX = quad[0].position.x, maxX = minX, minY = quad[0].position.y, maxY = minY;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, quad[i].position.x);
-        maxX = std::max(maxX, quad[i].position.x);
-        minY = std::min(minY, quad[i].position.y);
-        maxY = std::max(maxY, quad[i].position.y);
-    }
-    return isBoxOutsideView(minX, minY, maxX, maxY);
+    bool unknown = false;
+    const Bounds box = cornerBounds(vertices, vertexCount, unknown);
+    addToBatch(texture, blend, shader, base, indexStart, indexCount, unknown ? Bounds::everything() : box);
 }
 
 void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]) {
     // Most of a run's terrain lies off screen; its quads would only lengthen the frame.
-    if (isQuadOutsideView(quad)) return;
+    bool unknown = false;
+    const Bounds box = cornerBounds(quad, 4, unknown);
+    if (isBoxOutsideView(box.minX, box.minY, box.maxX, box.maxY)) return;
     std::vector<Vertex>& vertices = frame_.vertices;
     std::vector<uint32_t>& indices = frame_.indices;
     const uint32_t base = static_cast<uint32_t>(vertices.size());
@@ -62,27 +79,7 @@ void Renderer::addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind sh
     // push_back keeps the arrays' capacity from frame to frame and inlines (resize does not).
     for (int i = 0; i < 4; ++i) vertices.push_back(quad[i]);
     for (uint32_t corner : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(base + corner);
-    addToBatch(texture, blend, shader, base, indexStart, 6);
-}
-
-void Renderer::addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
-                          uint32_t indexStart, uint32_t indexCount) {
-    if (!frame_.batches.empty()) {
-        DrawBatch& last = frame_.batches.back();
-        if (last.kind == DrawBatch::Kind::Triangles && last.texture == texture && last.blend == blend &&
-            last.shader == shader) {
-            last.indexCount += indexCount;
-            return;
-        }
-    }
-    DrawBatch batch;
-    batch.texture = texture;
-    batch.blend = blend;
-    batch.shader = shader;
-    batch.indexStart = indexStart;
-    batch.indexCount = indexCount;
-    batch.vertexStart = vertexStart;
-    frame_.batches.push_back(batch);
+    addToBatch(texture, blend, shader, base, indexStart, 6, unknown ? Bounds::everything() : box);
 }
 
 void Renderer::pushMarker(DrawBatch::Kind kind) {
@@ -91,6 +88,7 @@ void Renderer::pushMarker(DrawBatch::Kind kind) {
     batch.indexStart = static_cast<uint32_t>(frame_.indices.size());
     batch.vertexStart = static_cast<uint32_t>(frame_.vertices.size());
     frame_.batches.push_back(batch);
+    sources_.push_back(Source{Bounds::empty(), 0, 0, kNone, true});
 }
 
 void Renderer::beginStencil(float alphaThreshold, bool inverted) {
@@ -132,7 +130,8 @@ Renderer::Bounds Renderer::Bounds::everything() {
     return {-inf, -inf, inf, inf};
 }
 
-void Renderer::collectPieces(const DrawBatch& batch, uint32_t batchIndex) {
+void Renderer::collectPieces(uint32_t batchIndex) {
+    const DrawBatch& batch = frame_.batches[batchIndex];
     Bounds box = Bounds::empty();
     const size_t first = pieces_.size();
     const Size& screen = frame_.designSize;
@@ -156,11 +155,18 @@ void Renderer::collectPieces(const DrawBatch& batch, uint32_t batchIndex) {
         pieces_.resize(first);
         pieces_.push_back(box);
     }
-    sources_[batchIndex] = Source{box, static_cast<uint32_t>(first), static_cast<uint32_t>(pieces_.size() - first),
-                                  kNone};
+    Source& source = sources_[batchIndex];
+    source.box = box;
+    source.pieceStart = static_cast<uint32_t>(first);
+    source.pieceCount = static_cast<uint32_t>(pieces_.size() - first);
+    source.collected = true;
 }
 
-bool Renderer::sourcesOverlap(uint32_t a, uint32_t b) const {
+bool Renderer::sourcesOverlap(uint32_t a, uint32_t b) {
+    // The bounds of all their vertices first: most batches lie apart.
+    if (!sources_[a].box.overlaps(sources_[b].box)) return false;
+    if (!sources_[a].collected) collectPieces(a);
+    if (!sources_[b].collected) collectPieces(b);
     const Source& sa = sources_[a];
     const Source& sb = sources_[b];
     if (!sa.box.overlaps(sb.box)) return false;
@@ -175,7 +181,6 @@ void Renderer::mergeBatches() {
     const size_t count = batches.size();
     if (count < 3) return;
     pieces_.clear();
-    sources_.resize(count);
     target_.resize(count);
     merged_.clear();
     mergedBox_.clear();
@@ -183,28 +188,30 @@ void Renderer::mergeBatches() {
     mergedLast_.clear();
     // Each batch joins the latest earlier batch of its state since the last marker when no
     // batch between them has a triangle overlapping one of its own; otherwise it starts a
-    // batch of its own.
+    // batch of its own. The overlap tests run only once there is such a batch to join.
     size_t barrier = 0;
     for (size_t i = 0; i < count; ++i) {
         const DrawBatch& batch = batches[i];
         const uint32_t self = static_cast<uint32_t>(i);
         size_t joined = merged_.size();
         if (batch.kind == DrawBatch::Kind::Triangles) {
-            collectPieces(batch, self);
-            for (size_t j = merged_.size(); j > barrier && merged_.size() - j < kMergeWindow;) {
-                --j;
-                if (sameState(merged_[j], batch)) {
-                    joined = j;
+            const size_t top = merged_.size();
+            const size_t lowest = std::max(barrier, top >= kMergeWindow ? top - kMergeWindow : size_t{0});
+            size_t candidate = top;
+            for (size_t j = top; j > lowest;) {
+                if (sameState(merged_[--j], batch)) {
+                    candidate = j;
                     break;
                 }
-                bool blocked = false;
+            }
+            bool blocked = false;
+            for (size_t j = top; candidate != top && j > candidate + 1 && !blocked;) {
+                --j;
                 if (mergedBox_[j].overlaps(sources_[self].box))
                     for (uint32_t s = mergedFirst_[j]; s != kNone && !blocked; s = sources_[s].next)
                         blocked = sourcesOverlap(s, self);
-                if (blocked) break;
             }
-        } else {
-            sources_[self] = Source{Bounds::empty(), 0, 0, kNone};
+            if (!blocked) joined = candidate;
         }
         target_[i] = static_cast<uint32_t>(joined);
         if (joined == merged_.size()) {

@@ -4,7 +4,8 @@
 // as they come (they could not reach a pixel). Before handing over, a batch whose
 // texture, blend and shader match an earlier one joins it when nothing drawn in between
 // overlaps its bounds (the picture stays the same: only draws that share no pixel change
-// order); stencil and custom markers are barriers nothing moves across.
+// order); stencil and custom markers are barriers nothing moves across. Each batch's bounds
+// grow as its commands come; its triangles are looked at only when those bounds meet.
 #pragma once
 
 #include <cmath>
@@ -72,17 +73,15 @@ public:
     // A quad in the order bottom-left, bottom-right, top-left, top-right; dropped when it
     // lies wholly outside the design rectangle.
     void addQuad(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, const Vertex quad[4]);
-    // True when the quad, or the rectangle under the transform, cannot reach a pixel of the
-    // design rectangle (always false before a design size is set).
-    bool isQuadOutsideView(const Vertex quad[4]) const;
-    // Inline: every sprite asks, every frame.
-    bool isRectOutsideView(const AffineTransform& transform, const Rect& rect) const {
+    // True when the rectangle of that centre and half sides, under the transform, cannot reach
+    // a pixel of the design rectangle (always false before a design size is set). Inline:
+    // every sprite asks, every frame.
+    bool isCentredRectOutsideView(const AffineTransform& transform, const Vec2& centre, const Vec2& half) const {
         // The transformed rectangle's bounds: its centre moved, its half sides projected on the axes.
-        const float ex = rect.size.width * 0.5f, ey = rect.size.height * 0.5f;
-        const Vec2 centre = transform.apply(Vec2(rect.origin.x + ex, rect.origin.y + ey));
-        const float hx = std::fabs(transform.a * ex) + std::fabs(transform.c * ey);
-        const float hy = std::fabs(transform.b * ex) + std::fabs(transform.d * ey);
-        return isBoxOutsideView(centre.x - hx, centre.y - hy, centre.x + hx, centre.y + hy);
+        const Vec2 c = transform.apply(centre);
+        const float hx = std::fabs(transform.a * half.x) + std::fabs(transform.c * half.y);
+        const float hy = std::fabs(transform.b * half.x) + std::fabs(transform.d * half.y);
+        return isBoxOutsideView(c.x - hx, c.y - hy, c.x + hx, c.y + hy);
     }
     void beginStencil(float alphaThreshold, bool inverted);
     void beginStencilContent();
@@ -98,27 +97,6 @@ public:
     void setBatchReordering(bool enabled) { reorder_ = enabled; }
 
 private:
-    static constexpr float kCullMargin = 1.0f;
-
-    bool isBoxOutsideView(float minX, float minY, float maxX, float maxY) const {
-        const float w = frame_.designSize.width, h = frame_.designSize.height;
-        if (w <= 0.0f || h <= 0.0f) return false;  // no view yet: nothing is known to be outside
-        // A point of margin: a quad that only touches the border covers no pixel either way.
-        return maxX < -kCullMargin || maxY < -kCullMargin || minX > w + kCullMargin || minY > h + kCullMargin;
-    }
-    void pushMarker(DrawBatch::Kind kind);
-    // Extends the last batch when it draws with the same state, else starts one whose
-    // vertices begin at vertexStart.
-    void addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
-                    uint32_t indexStart, uint32_t indexCount);
-    // Joins batches that can move back to an earlier batch of the same kind.
-    void mergeBatches();
-
-    RenderBackend* backend_ = nullptr;
-    RenderFrame frame_;
-    unsigned int lastDrawCalls_ = 0;
-    unsigned int lastBatchCount_ = 0;
-    bool reorder_ = true;
     // Axis-aligned bounds, world space.
     struct Bounds {
         float minX, minY, maxX, maxY;
@@ -137,20 +115,57 @@ private:
             return !(maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY);
         }
     };
-    // One batch as issued: the bounds of its on-screen triangles, and the next batch
+    static constexpr float kCullMargin = 1.0f;
+    // The corners' bounds (a NaN corner passed over, as the culling has always done), and
+    // whether any coordinate is NaN or the corners span from -inf to inf.
+    static Bounds cornerBounds(const Vertex* vertices, uint32_t count, bool& unknown) {
+        Bounds box{vertices[0].position.x, vertices[0].position.y, vertices[0].position.x, vertices[0].position.y};
+        float sum = 0.0f;
+        for (uint32_t i = 0; i < count; ++i) {
+            const Vec2& p = vertices[i].position;
+            box.add(Bounds{p.x, p.y, p.x, p.y});
+            sum += p.x + p.y;
+        }
+        unknown = std::isnan(sum);
+        return box;
+    }
+
+    bool isBoxOutsideView(float minX, float minY, float maxX, float maxY) const {
+        const float w = frame_.designSize.width, h = frame_.designSize.height;
+        if (w <= 0.0f || h <= 0.0f) return false;  // no view yet: nothing is known to be outside
+        // A point of margin: a quad that only touches the border covers no pixel either way.
+        return maxX < -kCullMargin || maxY < -kCullMargin || minX > w + kCullMargin || minY > h + kCullMargin;
+    }
+    void pushMarker(DrawBatch::Kind kind);
+    // Extends the last batch when it draws with the same state, else starts one whose
+    // vertices begin at vertexStart; box holds the new vertices.
+    void addToBatch(Texture2D* texture, const BlendFunc& blend, ShaderKind shader, uint32_t vertexStart,
+                    uint32_t indexStart, uint32_t indexCount, const Bounds& box);
+    // Joins batches that can move back to an earlier batch of the same kind.
+    void mergeBatches();
+
+    RenderBackend* backend_ = nullptr;
+    RenderFrame frame_;
+    unsigned int lastDrawCalls_ = 0;
+    unsigned int lastBatchCount_ = 0;
+    bool reorder_ = true;
+    // One batch as issued: bounds that hold all its vertices, until its on-screen
+    // triangles are collected (pieces) and it becomes their bounds; and the next batch
     // merged into the same one.
     struct Source {
         Bounds box;
         uint32_t pieceStart = 0, pieceCount = 0;
         uint32_t next = kNone;
+        bool collected = false;
     };
     static constexpr uint32_t kNone = ~0u;
-    void collectPieces(const DrawBatch& batch, uint32_t batchIndex);
-    bool sourcesOverlap(uint32_t a, uint32_t b) const;
+    void collectPieces(uint32_t batchIndex);
+    bool sourcesOverlap(uint32_t a, uint32_t b);
 
+    // Parallel to frame_.batches, one per command as it comes; kept from frame to frame.
+    std::vector<Source> sources_;
     // mergeBatches' scratch, kept from frame to frame.
     std::vector<Bounds> pieces_;
-    std::vector<Source> sources_;
     std::vector<uint32_t> target_;
     std::vector<DrawBatch> merged_;
     std::vector<Bounds> mergedBox_;

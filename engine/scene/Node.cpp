@@ -336,8 +336,7 @@ void Node::setCascadeOpacityEnabled(bool enabled) {
 
 // --- Transforms ---
 
-const AffineTransform& Node::getNodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const AffineTransform& Node::computeNodeToParentTransform() const {
     float x = position_.x, y = position_.y;
     if (ignoreAnchorPointForPosition_) {
         x += anchorPointInPoints_.x;
@@ -533,26 +532,14 @@ void Node::update(float /*dt*/) {}
 
 // --- Drawing ---
 
-void Node::visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
-    if (!visible_) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (children_.empty()) {
-        draw(renderer, modelViewTransform_, flags);
-        return;
-    }
-    visitChildren(renderer, flags);
-}
-
 void Node::visitChildren(Renderer* renderer, uint32_t flags) {
     sortAllChildren();
     // Visit a retained copy: children may remove themselves or siblings while drawn.
     std::vector<Node*>& stack = visitStack();
     const size_t base = stack.size();
-    for (Node* child : children_) {
-        child->retain();
-        stack.push_back(child);
-    }
+    stack.insert(stack.end(), children_.begin(), children_.end());
     const size_t end = stack.size();
+    for (size_t k = base; k < end; ++k) stack[k]->retain();
     size_t i = base;
     for (; i < end; ++i) {
         Node* child = stack[i];

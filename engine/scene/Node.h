@@ -118,7 +118,10 @@ public:
     virtual void updateDisplayedOpacity(uint8_t parentOpacity);
 
     // --- Transforms ---
-    virtual const AffineTransform& getNodeToParentTransform() const;
+    // Inline while unchanged: every visit asks.
+    const AffineTransform& getNodeToParentTransform() const {
+        return transformDirty_ ? computeNodeToParentTransform() : transform_;
+    }
     AffineTransform getParentToNodeTransform() const;
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const;
@@ -169,8 +172,17 @@ public:
     virtual void update(float dt);
 
     // --- Drawing ---
-    // Sorts children if needed, draws children with z < 0, itself, then the rest.
-    virtual void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags);
+    // Sorts children if needed, draws children with z < 0, itself, then the rest. Inline, as
+    // is the whole visit of a leaf: a run visits hundreds of nodes a frame.
+    virtual void visit(Renderer* renderer, const AffineTransform& parentTransform, uint32_t parentFlags) {
+        if (!visible_) return;
+        const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+        if (children_.empty()) {
+            draw(renderer, modelViewTransform_, flags);
+            return;
+        }
+        visitChildren(renderer, flags);
+    }
     // Emits this node's own render commands; the default draws nothing.
     virtual void draw(Renderer* renderer, const AffineTransform& transform, uint32_t flags);
 
@@ -190,6 +202,8 @@ protected:
     void markTransformDirty() { transformDirty_ = true; transformUpdated_ = true; }
     bool isTransformDirty() const { return transformDirty_; }
     void insertChild(Node* child, int z);
+    // Recomputes the cached local transform.
+    const AffineTransform& computeNodeToParentTransform() const;
     // Runs the exit calls, then takes the child out (index is a hint, re-checked after the
     // calls since they may change the children).
     void detachChild(Node* child, size_t index, bool cleanup);
@@ -198,7 +212,6 @@ protected:
     // Refreshes the displayed values from the parent (when it cascades) and passes them on.
     void updateCascadeColor();
     void updateCascadeOpacity();
-    // Inline, as is the visit of a leaf: a run visits hundreds of nodes a frame.
     uint32_t processParentFlags(const AffineTransform& parentTransform, uint32_t parentFlags) {
         uint32_t flags = parentFlags;
         if (transformUpdated_) flags |= kVisitTransformDirty;

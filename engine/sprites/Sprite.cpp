@@ -151,6 +151,8 @@ void Sprite::updateQuadPositions() {
     quad_[1].position = Vec2(x2, y1);
     quad_[2].position = Vec2(x1, y2);
     quad_[3].position = Vec2(x2, y2);
+    quadHalf_ = Vec2((x2 - x1) * 0.5f, (y2 - y1) * 0.5f);
+    quadCentre_ = Vec2(x1 + quadHalf_.x, y1 + quadHalf_.y);
 }
 
 void Sprite::updateTexCoords() {
@@ -263,9 +265,7 @@ Color4B Sprite::getVertexColor() const {
 void Sprite::draw(Renderer* renderer, const AffineTransform& transform, uint32_t /*flags*/) {
     if (!renderer || rect_.size.width == 0.0f || rect_.size.height == 0.0f) return;
     // Most sprites of a run are off screen: tested on the quad's bounds before any vertex.
-    const Vec2& lo = quad_[0].position;
-    const Vec2& hi = quad_[3].position;
-    if (renderer->isRectOutsideView(transform, Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y))) return;
+    if (renderer->isCentredRectOutsideView(transform, quadCentre_, quadHalf_)) return;
     const Color4B color = getVertexColor();
     Vertex world[4];
     for (int i = 0; i < 4; ++i) {

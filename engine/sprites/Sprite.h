@@ -96,6 +96,9 @@ private:
     bool flippedX_ = false;
     bool flippedY_ = false;
     Vertex quad_[4];
+    // The quad's centre and half sides, node space: what the culling asks every frame.
+    Vec2 quadCentre_;
+    Vec2 quadHalf_;
 };
 
 }  // namespace eng

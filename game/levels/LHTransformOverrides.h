@@ -48,7 +48,12 @@ public:
     }
 
     void visit(eng::Renderer* renderer, const eng::AffineTransform& parentTransform, uint32_t parentFlags) override {
-        if (!fixedStep_) syncBodyAndAnimation(eng::Director::getInstance()->getDeltaTime());
+        // Every level node of a scene passes here each frame; most have neither a body nor
+        // a playing animation, so both tests are inline.
+        if (!fixedStep_) {
+            LHPhysicsProtocol::visitPhysicsProtocol();
+            if (getActiveAnimation()) visitActiveAnimation(eng::Director::getInstance()->getDeltaTime());
+        }
         Base::visit(renderer, parentTransform, parentFlags);
     }
     void onEnter() override {

@@ -514,6 +514,29 @@ TEST_F(SpriteTest, CulledSpritesComeBackWithTheirParent) {
     EXPECT_EQ(render().vertices.size(), 4u);
 }
 
+// The culling tests the quad as it is now: a flip that mirrors a trimmed frame's offset or a
+// wider rectangle brings a sprite just right of the view into it, and the frame takes it out.
+TEST_F(SpriteTest, CullingFollowsTheQuadThroughFlipsAndNewRectangles) {
+    renderer_.setDesignSize(Size(100, 100));
+    RefPtr<Texture2D> texture = makeTexture();
+    // 4 × 4 trimmed out of 8 × 4, sitting on the right half: x 4…8 in the node.
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture.get(), Rect(0, 0, 4, 4), false, Vec2(2, 0), Size(8, 4));
+    Sprite* sprite = Sprite::createWithSpriteFrame(frame);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setPosition(Vec2(104, 50));  // the node spans 100…108
+    root_->addChild(sprite);
+    EXPECT_EQ(render().vertices.size(), 0u) << "104…108 is past the margin";
+    sprite->setFlippedX(true);
+    expectCorners(onlyQuad(), {{100, 48}, {104, 48}, {100, 52}, {104, 52}});
+    sprite->setFlippedX(false);
+    EXPECT_EQ(render().vertices.size(), 0u);
+    // 12 wide around the same trim offset: x 0…12 in the node.
+    sprite->setTextureRect(Rect(0, 0, 12, 4));
+    expectCorners(onlyQuad(), {{100, 48}, {112, 48}, {100, 52}, {112, 52}});
+    sprite->setSpriteFrame(frame);
+    EXPECT_EQ(render().vertices.size(), 0u);
+}
+
 // The renderer drops the quads of labels, layers and the rest by their own corners.
 TEST_F(SpriteTest, RendererDropsQuadsWhollyOutsideTheView) {
     renderer_.setDesignSize(Size(100, 100));

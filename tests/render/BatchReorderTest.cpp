@@ -3,6 +3,7 @@
 // stencil or custom marker, and the picture is the same as drawn in issue order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,18 @@ std::string drawOrder(Renderer& renderer, const std::vector<Quad>& quads) {
     return out;
 }
 
+// An A in the corner, then n small B quads along the bottom and left edges, 10 apart, then
+// the given A.
+std::vector<Quad> ringAround(const Quad& last, int n) {
+    std::vector<Quad> quads = {{'A', 0, 0, 4, 4}};
+    for (int i = 0; i < n; ++i) {
+        const float at = 10.0f + 10.0f * static_cast<float>(i / 2);
+        quads.push_back(i % 2 ? Quad{'B', at, 0, at + 4, 4} : Quad{'B', 0, at, 4, at + 4});
+    }
+    quads.push_back(last);
+    return quads;
+}
+
 TEST(BatchReorderTest, NonOverlappingBatchesMergeOverlappingOnesKeepTheirOrder) {
     struct Case {
         const char* name;
@@ -86,6 +99,12 @@ TEST(BatchReorderTest, NonOverlappingBatchesMergeOverlappingOnesKeepTheirOrder) 
          "A1B1*A1"},
         {"a merge after the barrier still works",
          {{'A', 0, 0, 10, 10}, {'*'}, {'B', 20, 0, 30, 10}, {'A', 40, 0, 50, 10}, {'B', 60, 0, 70, 10}}, "A1*B2A1"},
+        {"a corner at NaN is in everybody's way",
+         {{'A', 0, 0, 10, 10}, {'B', 20, 0, std::nanf(""), 10}, {'A', 40, 0, 50, 10}}, "A1B1A1"},
+        // Up to 16 triangles keep their own bounds: the later A is in none of them.
+        {"eight quads around a gap", ringAround({'A', 30, 30, 40, 40}, 8), "A2B8"},
+        // Beyond, the batch counts as one box (0…54 both ways here), which that A is inside.
+        {"nine quads are one box", ringAround({'A', 30, 30, 40, 40}, 9), "A1B9A1"},
     };
     Renderer renderer;
     for (const Case& c : cases) {
