@@ -89,6 +89,58 @@ bool hasExtension(const char* name) {
     return false;
 }
 
+// The blends whose result is the source pixel wherever the source is opaque.
+bool opaqueSourceHides(const BlendFunc& blend) {
+    return blend == BlendFunc::disable() ||
+           ((blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha) &&
+            blend.dst == BlendFactor::OneMinusSrcAlpha);
+}
+
+// The convex quadrilateral p[0..3] (either winding) holds the rectangle (0,0)-(w,h).
+bool containsRect(const Vec2 (&p)[4], float w, float h) {
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (const Vec2& v : p) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    // Nearly every quad fails here; NaN fails every comparison.
+    if (!(minX <= 0.0f && minY <= 0.0f && maxX >= w && maxY >= h)) return false;
+    const Vec2 corners[4] = {Vec2(0.0f, 0.0f), Vec2(w, 0.0f), Vec2(0.0f, h), Vec2(w, h)};
+    float winding = 0.0f;
+    for (int e = 0; e < 4; ++e) {
+        const Vec2& from = p[e];
+        const Vec2& to = p[(e + 1) % 4];
+        const Vec2& next = p[(e + 2) % 4];
+        const float ex = to.x - from.x, ey = to.y - from.y;
+        // Convex: every corner turns the same way.
+        const float turn = ex * (next.y - to.y) - ey * (next.x - to.x);
+        if (!(turn > 0.0f || turn < 0.0f)) return false;
+        if (winding == 0.0f) winding = turn > 0.0f ? 1.0f : -1.0f;
+        if ((turn > 0.0f) != (winding > 0.0f)) return false;
+        for (const Vec2& c : corners)
+            if (!((ex * (c.y - from.y) - ey * (c.x - from.x)) * winding >= 0.0f)) return false;
+    }
+    return true;
+}
+
+// Texel columns (or rows) [first, end) that bilinear samples at coordinates lo..hi (0..1
+// across the texture) can read, a texel wider each side for rounding; false when too far
+// out to say.
+bool texelSpan(float lo, float hi, int size, bool clamp, int& first, int& end) {
+    const float a = lo * static_cast<float>(size), b = hi * static_cast<float>(size);
+    if (!(a >= -1e6f && b <= 1e6f)) return false;
+    first = static_cast<int>(std::floor(a)) - 2;
+    end = static_cast<int>(std::ceil(b)) + 2;
+    // Clamped samples outside read the edge texels, which the clamped span still holds.
+    if (clamp) {
+        first = std::max(first, 0);
+        end = std::min(end, size);
+    }
+    return true;
+}
+
 }  // namespace
 
 GLESRenderBackend::GLESRenderBackend() = default;
@@ -195,6 +247,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
                         GL_UNSIGNED_BYTE, pixels.data() + firstRow * rowBytes);
         applyTexParameters(texture->getTexParameters());
         it->second.version = texture->getVersion();
+        it->second.opacity.clear();
         return it->second.name;
     }
     if (!upload && it == textures_.end()) {
@@ -210,6 +263,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixels.data());
+        entry.opacity.build(pixels.data(), texture->getPixelsWide(), texture->getPixelsHigh());
         // GL holds its own copy now; a second one in the texture would double a sheet's memory.
         texture->releasePixelData();
     }
@@ -366,6 +420,71 @@ void GLESRenderBackend::closeAllClips() {
     applyClipState();
 }
 
+bool GLESRenderBackend::isOpaqueQuad(const DrawBatch& batch, const Vertex* const quad[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (quad[i]->color.a != 255) return false;
+    if (batch.shader == ShaderKind::PositionColor) return true;
+    // The map is made from the pixels as they go up, so the texture goes up now if it has not.
+    const GLuint name = textureFor(batch.texture);
+    auto it = textures_.find(batch.texture);
+    if (it == textures_.end()) return name == whiteTexture_;
+    const OpacityMap& opacity = it->second.opacity;
+    if (opacity.isOpaque()) return true;  // wherever it samples, repeating or not
+    float minU = quad[0]->u, maxU = minU, minV = quad[0]->v, maxV = minV;
+    for (int i = 1; i < 4; ++i) {
+        minU = std::min(minU, quad[i]->u);
+        maxU = std::max(maxU, quad[i]->u);
+        minV = std::min(minV, quad[i]->v);
+        maxV = std::max(maxV, quad[i]->v);
+    }
+    const Texture2D::TexParams& params = batch.texture->getTexParameters();
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    return texelSpan(minU, maxU, batch.texture->getPixelsWide(), params.wrapS == Texture2D::Wrap::ClampToEdge, x0,
+                     x1) &&
+           texelSpan(minV, maxV, batch.texture->getPixelsHigh(), params.wrapT == Texture2D::Wrap::ClampToEdge, y0,
+                     y1) &&
+           opacity.isOpaque(x0, y0, x1, y1);
+}
+
+GLESRenderBackend::Cover GLESRenderBackend::findCover(const RenderFrame& frame, float width, float height) {
+    Cover cover;
+    if (!cullHidden_) return cover;
+    const size_t vertexCount = frame.vertices.size();
+    for (size_t b = 0; b < frame.batches.size(); ++b) {
+        const DrawBatch& batch = frame.batches[b];
+        // Clips and custom drawing keep what comes before them.
+        if (batch.kind != DrawBatch::Kind::Triangles) break;
+        if (batch.shader == ShaderKind::PositionTextureColorAlphaTest || !opaqueSourceHides(batch.blend)) continue;
+        if (static_cast<size_t>(batch.indexStart) + batch.indexCount > frame.indices.size()) break;
+        const uint32_t* index = frame.indices.data() + batch.indexStart;
+        // Two triangles sharing an edge, the way quads are laid out: a b c, c b d.
+        for (uint32_t i = 0; i + 6 <= batch.indexCount; i += 3) {
+            if (index[i + 3] != index[i + 2] || index[i + 4] != index[i + 1]) continue;
+            const uint32_t a = index[i], bb = index[i + 1], c = index[i + 2], d = index[i + 5];
+            if (a >= vertexCount || bb >= vertexCount || c >= vertexCount || d >= vertexCount) continue;
+            const Vertex* quad[4] = {&frame.vertices[a], &frame.vertices[bb], &frame.vertices[c], &frame.vertices[d]};
+            const Vec2 outline[4] = {quad[0]->position, quad[1]->position, quad[3]->position, quad[2]->position};
+            if (!containsRect(outline, width, height) || !isOpaqueQuad(batch, quad)) continue;
+            cover.batch = b;
+            cover.indexOffset = i;
+            cover.found = true;
+        }
+    }
+    return cover;
+}
+
+void GLESRenderBackend::drawFromCover(const DrawBatch& batch, uint32_t indexOffset) {
+    DrawBatch quad = batch;
+    quad.indexStart += indexOffset;
+    quad.indexCount = 6;
+    quad.blend = BlendFunc::disable();
+    drawBatch(quad);
+    DrawBatch rest = batch;
+    rest.indexStart += indexOffset + 6;
+    rest.indexCount -= indexOffset + 6;
+    drawBatch(rest);
+}
+
 void GLESRenderBackend::render(const RenderFrame& frame) {
     if (!ready_) return;
     drawCalls_ = 0;
@@ -382,29 +501,6 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
     const GLsizei vh = static_cast<GLsizei>(std::lround(viewport.size.height));
     const bool coversSurface = vx <= 0 && vy <= 0 && vx + vw >= surfaceWidth_ && vy + vh >= surfaceHeight_;
 
-    // Clear: bars black, the design rectangle in the frame's colour, stencil empty.
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xff);
-    glClearStencil(0);
-    const Color4F& c = frame.clearColor;
-    if (!coversSurface) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
-        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    } else {
-        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    glViewport(vx, vy, vw, vh);
-
     // The design rectangle (0,0)-(w,h) onto the viewport.
     float w = frame.designSize.width, h = frame.designSize.height;
     if (w <= 0.0f || h <= 0.0f) {
@@ -417,6 +513,33 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
         projection_[2] = -1.0f;
         projection_[3] = -1.0f;
     }
+    const Cover cover = findCover(frame, w, h);
+
+    // Clear: bars black, the design rectangle in the frame's colour (unless a cover hides
+    // it). Not the stencil: each clip clears its own bit as it opens, and a frame-wide
+    // stencil clear costs a software rasteriser a pass over every pixel of the
+    // depth-stencil buffer.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const Color4F& c = frame.clearColor;
+    if (!coversSurface) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!cover.found) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx, vy, vw, vh);
+            glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+    } else {
+        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(vx, vy, vw, vh);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
@@ -425,7 +548,12 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint32_t)),
                  frame.indices.empty() ? nullptr : frame.indices.data(), GL_STREAM_DRAW);
 
-    for (const DrawBatch& batch : frame.batches) {
+    for (size_t b = cover.found ? cover.batch : 0; b < frame.batches.size(); ++b) {
+        const DrawBatch& batch = frame.batches[b];
+        if (cover.found && b == cover.batch) {
+            drawFromCover(batch, cover.indexOffset);
+            continue;
+        }
         switch (batch.kind) {
             case DrawBatch::Kind::Triangles: drawBatch(batch); break;
             case DrawBatch::Kind::StencilBegin: beginStencil(batch); break;

@@ -7,6 +7,10 @@
 // One / OneMinusSrcAlpha); the backend only maps the batch's blend factors.
 // Clipping uses one stencil bit per nesting level, so nesting is as deep as the stencil
 // buffer has bits (8 with the game's context attributes); deeper clips draw unclipped.
+// A software rasteriser pays for every pixel of every layer, so a frame starts at its last
+// quad that hides the whole design rectangle under opaque texels (a full-screen background
+// drawn over the layers before it): what lies under it is not drawn, and it is drawn
+// without blending, which gives the same pixels for opaque texels.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/backends/gles/GLESProgram.h"
+#include "engine/backends/gles/OpacityMap.h"
 #include "engine/base/Geometry.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTypes.h"
@@ -67,13 +72,32 @@ public:
     // re-applied before the next batch anyway; this forces it now.
     void invalidateState();
 
+    // On by default; off draws every batch, also those a later opaque quad hides (the
+    // pictures are the same either way).
+    void setHiddenLayerCulling(bool enabled) { cullHidden_ = enabled; }
+
 private:
     struct UploadedTexture {
         GLuint name = 0;
         uint32_t version = 0;
+        OpacityMap opacity;  // of the last whole upload; empty after an upload in parts
+    };
+    // Where a frame's drawing starts: the last quad, before any stencil or custom marker,
+    // that covers the design rectangle with opaque pixels.
+    struct Cover {
+        size_t batch = 0;
+        uint32_t indexOffset = 0;  // the quad's first index, counted from the batch's indexStart
+        bool found = false;
     };
 
     GLuint textureFor(Texture2D* texture);
+    // width × height: the design rectangle.
+    Cover findCover(const RenderFrame& frame, float width, float height);
+    // Every pixel the quad covers comes out opaque: vertex alpha 255 and, when textured,
+    // only opaque texels within reach of its texture coordinates.
+    bool isOpaqueQuad(const DrawBatch& batch, const Vertex* const quad[4]);
+    // The cover quad without blending, then the rest of its batch.
+    void drawFromCover(const DrawBatch& batch, uint32_t indexOffset);
     // On the bound texture.
     void applyTexParameters(const Texture2D::TexParams& params);
     void useProgram(ShaderKind kind, float alphaThreshold);
@@ -120,6 +144,7 @@ private:
     std::vector<Clip> clips_;
     int usedStencilBits_ = 0;
     bool warnedDepth_ = false;
+    bool cullHidden_ = true;
 
     unsigned int drawCalls_ = 0;
     unsigned int lastDrawCalls_ = 0;
