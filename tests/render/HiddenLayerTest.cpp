@@ -1,6 +1,6 @@
 // Layers hidden under a full-screen opaque quad: the backend starts the frame at that quad
-// (drawn without blending) only when its opacity is proven from the texture's pixels, and
-// the picture is byte for byte the picture of drawing every layer.
+// only when its opacity is proven from the texture's pixels, and the picture is byte for
+// byte the picture of drawing every layer.
 #include <gtest/gtest.h>
 
 #include <string>

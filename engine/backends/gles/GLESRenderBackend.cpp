@@ -44,6 +44,14 @@ void main() {
 }
 )";
 
+const char* const kTextureOnlyFragment = R"(
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 // Fragments at or below the threshold write nothing, not even the stencil.
 const char* const kAlphaTestFragment = R"(
 varying lowp vec4 v_color;
@@ -87,6 +95,18 @@ bool hasExtension(const char* name) {
         if (startOk && endOk) return true;
     }
     return false;
+}
+
+// Every vertex the batch draws is opaque white.
+bool isAllWhite(const RenderFrame& frame, const DrawBatch& batch) {
+    if (static_cast<size_t>(batch.indexStart) + batch.indexCount > frame.indices.size()) return false;
+    const uint32_t* index = frame.indices.data() + batch.indexStart;
+    for (uint32_t i = 0; i < batch.indexCount; ++i) {
+        if (index[i] >= frame.vertices.size()) return false;
+        const Color4B& c = frame.vertices[index[i]].color;
+        if ((c.r & c.g & c.b & c.a) != 255) return false;
+    }
+    return true;
 }
 
 // The blends whose result is the source pixel wherever the source is opaque.
@@ -171,10 +191,10 @@ bool GLESRenderBackend::init() {
         logTagged("GLES", "context '%s' cannot draw 32-bit indices", version);
         return false;
     }
-    const char* fragments[] = {kColorFragment, kTextureFragment, kAlphaTestFragment};
-    static_assert(sizeof(fragments) / sizeof(fragments[0]) == static_cast<size_t>(ShaderKind::Count),
-                  "one fragment shader per shader kind");
-    for (int i = 0; i < static_cast<int>(ShaderKind::Count); ++i) {
+    const char* fragments[] = {kColorFragment, kTextureFragment, kAlphaTestFragment, kTextureOnlyFragment};
+    static_assert(sizeof(fragments) / sizeof(fragments[0]) == static_cast<size_t>(kTextureOnly + 1),
+                  "one fragment shader per shader kind, then the texture alone");
+    for (int i = 0; i <= kTextureOnly; ++i) {
         if (!programs_[i].build(kVertexShader, fragments[i])) {
             logTagged("GLES", "shader program %d: %s", i, programs_[i].error().c_str());
             return false;
@@ -279,8 +299,7 @@ void GLESRenderBackend::applyTexParameters(const Texture2D::TexParams& params) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, toGL(params.wrapT));
 }
 
-void GLESRenderBackend::useProgram(ShaderKind kind, float alphaThreshold) {
-    const int index = static_cast<int>(kind);
+void GLESRenderBackend::useProgram(int index, float alphaThreshold) {
     const GLESProgram& program = programs_[index];
     if (currentProgram_ != index) {
         glUseProgram(program.id());
@@ -330,7 +349,7 @@ void GLESRenderBackend::bindVertexLayout() {
     layoutBound_ = true;
 }
 
-void GLESRenderBackend::drawBatch(const DrawBatch& batch) {
+void GLESRenderBackend::drawBatch(const RenderFrame& frame, const DrawBatch& batch) {
     if (batch.indexCount == 0) return;
     ShaderKind shader = batch.shader;
     float threshold = 0.0f;
@@ -342,7 +361,9 @@ void GLESRenderBackend::drawBatch(const DrawBatch& batch) {
             threshold = clips_.back().alphaThreshold;
         }
     }
-    useProgram(shader, threshold);
+    int program = static_cast<int>(shader);
+    if (shader == ShaderKind::PositionTextureColor && isAllWhite(frame, batch)) program = kTextureOnly;
+    useProgram(program, threshold);
     if (shader != ShaderKind::PositionColor) bindTexture(textureFor(batch.texture));
     applyBlend(batch.blend);
     bindVertexLayout();
@@ -473,16 +494,11 @@ GLESRenderBackend::Cover GLESRenderBackend::findCover(const RenderFrame& frame, 
     return cover;
 }
 
-void GLESRenderBackend::drawFromCover(const DrawBatch& batch, uint32_t indexOffset) {
-    DrawBatch quad = batch;
-    quad.indexStart += indexOffset;
-    quad.indexCount = 6;
-    quad.blend = BlendFunc::disable();
-    drawBatch(quad);
+void GLESRenderBackend::drawFromCover(const RenderFrame& frame, const DrawBatch& batch, uint32_t indexOffset) {
     DrawBatch rest = batch;
-    rest.indexStart += indexOffset + 6;
-    rest.indexCount -= indexOffset + 6;
-    drawBatch(rest);
+    rest.indexStart += indexOffset;
+    rest.indexCount -= indexOffset;
+    drawBatch(frame, rest);
 }
 
 void GLESRenderBackend::render(const RenderFrame& frame) {
@@ -551,11 +567,11 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
     for (size_t b = cover.found ? cover.batch : 0; b < frame.batches.size(); ++b) {
         const DrawBatch& batch = frame.batches[b];
         if (cover.found && b == cover.batch) {
-            drawFromCover(batch, cover.indexOffset);
+            drawFromCover(frame, batch, cover.indexOffset);
             continue;
         }
         switch (batch.kind) {
-            case DrawBatch::Kind::Triangles: drawBatch(batch); break;
+            case DrawBatch::Kind::Triangles: drawBatch(frame, batch); break;
             case DrawBatch::Kind::StencilBegin: beginStencil(batch); break;
             case DrawBatch::Kind::StencilContent: beginStencilContent(); break;
             case DrawBatch::Kind::StencilEnd: endStencil(); break;

@@ -9,8 +9,7 @@
 // buffer has bits (8 with the game's context attributes); deeper clips draw unclipped.
 // A software rasteriser pays for every pixel of every layer, so a frame starts at its last
 // quad that hides the whole design rectangle under opaque texels (a full-screen background
-// drawn over the layers before it): what lies under it is not drawn, and it is drawn
-// without blending, which gives the same pixels for opaque texels.
+// drawn over the layers before it): what lies under it is not drawn.
 #pragma once
 
 #include <cstdint>
@@ -96,15 +95,16 @@ private:
     // Every pixel the quad covers comes out opaque: vertex alpha 255 and, when textured,
     // only opaque texels within reach of its texture coordinates.
     bool isOpaqueQuad(const DrawBatch& batch, const Vertex* const quad[4]);
-    // The cover quad without blending, then the rest of its batch.
-    void drawFromCover(const DrawBatch& batch, uint32_t indexOffset);
+    // The batch from the cover quad on.
+    void drawFromCover(const RenderFrame& frame, const DrawBatch& batch, uint32_t indexOffset);
     // On the bound texture.
     void applyTexParameters(const Texture2D::TexParams& params);
-    void useProgram(ShaderKind kind, float alphaThreshold);
+    // A program of programs_: a ShaderKind, or kTextureOnly.
+    void useProgram(int index, float alphaThreshold);
     void applyBlend(const BlendFunc& blend);
     void bindTexture(GLuint name);
     void bindVertexLayout();
-    void drawBatch(const DrawBatch& batch);
+    void drawBatch(const RenderFrame& frame, const DrawBatch& batch);
     void beginStencil(const DrawBatch& batch);
     void beginStencilContent();
     void endStencil();
@@ -113,7 +113,10 @@ private:
     void closeAllClips();
 
     bool ready_ = false;
-    GLESProgram programs_[static_cast<int>(ShaderKind::Count)];
+    // After the shader kinds' programs: the texture alone, for batches whose vertex colours
+    // are all opaque white (the same pixels as multiplying by white, a multiply less per pixel).
+    static constexpr int kTextureOnly = static_cast<int>(ShaderKind::Count);
+    GLESProgram programs_[kTextureOnly + 1];
     GLuint vertexBuffer_ = 0;
     GLuint indexBuffer_ = 0;
     GLuint whiteTexture_ = 0;
