@@ -1,13 +1,12 @@
 // Layers hidden under a full-screen opaque quad: the backend starts the frame at that quad
-// only when its opacity is proven from the texture's pixels, and the picture is byte for
-// byte the picture of drawing every layer.
+// only when its opacity is proven (vertex alpha, blend, and every texel of its texture),
+// and the picture is byte for byte the picture of drawing every layer.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "RenderTestFixture.h"
-#include "engine/backends/gles/OpacityMap.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/sprites/Sprite.h"
@@ -15,39 +14,6 @@
 using namespace eng;
 
 namespace {
-
-TEST(OpacityMapTest, RegionsAreOpaqueOnlyWhenEveryTexelIs) {
-    // 21 × 13 (not whole blocks), opaque but for one texel at (17, 9).
-    const int w = 21, h = 13;
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4, 255);
-    rgba[(9 * w + 17) * 4 + 3] = 254;
-    OpacityMap map;
-    map.build(rgba.data(), w, h);
-    EXPECT_FALSE(map.isOpaque());
-    struct Case {
-        int x0, y0, x1, y1;
-        bool opaque;
-    } cases[] = {
-        {0, 0, 16, 8, true},     // blocks clear of the texel
-        {0, 0, 8, 13, true},     // a column of blocks down to the short last row
-        {16, 8, 18, 10, false},  // around the texel
-        {0, 0, 21, 13, false},   // everything
-        {17, 9, 18, 10, false},  // the texel itself
-        {-1, 0, 4, 4, false},    // off the texture
-        {0, 0, 4, 14, false},
-        {4, 4, 4, 8, false},  // empty
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(map.isOpaque(c.x0, c.y0, c.x1, c.y1), c.opaque) << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
-
-    rgba[(9 * w + 17) * 4 + 3] = 255;
-    map.build(rgba.data(), w, h);
-    EXPECT_TRUE(map.isOpaque());
-    EXPECT_TRUE(map.isOpaque(0, 0, 21, 13));
-    map.clear();
-    EXPECT_FALSE(map.isOpaque());
-    EXPECT_FALSE(map.isOpaque(0, 0, 1, 1));
-}
 
 class HiddenLayerTest : public RenderTest {
 protected:

@@ -145,20 +145,19 @@ bool containsRect(const Vec2 (&p)[4], float w, float h) {
     return true;
 }
 
-// Texel columns (or rows) [first, end) that bilinear samples at coordinates lo..hi (0..1
-// across the texture) can read, a texel wider each side for rounding; false when too far
-// out to say.
-bool texelSpan(float lo, float hi, int size, bool clamp, int& first, int& end) {
-    const float a = lo * static_cast<float>(size), b = hi * static_cast<float>(size);
-    if (!(a >= -1e6f && b <= 1e6f)) return false;
-    first = static_cast<int>(std::floor(a)) - 2;
-    end = static_cast<int>(std::ceil(b)) + 2;
-    // Clamped samples outside read the edge texels, which the clamped span still holds.
-    if (clamp) {
-        first = std::max(first, 0);
-        end = std::min(end, size);
+// Every texel has alpha 255. Read two texels at a time; most textures show a see-through
+// texel within their first rows, so few are read to the end.
+bool isWhollyOpaque(const uint8_t* rgba, size_t texels) {
+    static const uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t alphas = 0;
+    std::memcpy(&alphas, kAlphaBytes, sizeof alphas);
+    size_t i = 0;
+    for (; i + 2 <= texels; i += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, rgba + i * 4, sizeof pair);
+        if ((pair & alphas) != alphas) return false;
     }
-    return true;
+    return i == texels || rgba[i * 4 + 3] == 255;
 }
 
 }  // namespace
@@ -267,7 +266,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
                         GL_UNSIGNED_BYTE, pixels.data() + firstRow * rowBytes);
         applyTexParameters(texture->getTexParameters());
         it->second.version = texture->getVersion();
-        it->second.opacity.clear();
+        it->second.opaque = false;
         return it->second.name;
     }
     if (!upload && it == textures_.end()) {
@@ -283,7 +282,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixels.data());
-        entry.opacity.build(pixels.data(), texture->getPixelsWide(), texture->getPixelsHigh());
+        entry.opaque = isWhollyOpaque(pixels.data(), needed / 4);
         // GL holds its own copy now; a second one in the texture would double a sheet's memory.
         texture->releasePixelData();
     }
@@ -445,26 +444,11 @@ bool GLESRenderBackend::isOpaqueQuad(const DrawBatch& batch, const Vertex* const
     for (int i = 0; i < 4; ++i)
         if (quad[i]->color.a != 255) return false;
     if (batch.shader == ShaderKind::PositionColor) return true;
-    // The map is made from the pixels as they go up, so the texture goes up now if it has not.
+    // Opacity is read from the pixels as they go up, so the texture goes up now if it has not.
     const GLuint name = textureFor(batch.texture);
     auto it = textures_.find(batch.texture);
     if (it == textures_.end()) return name == whiteTexture_;
-    const OpacityMap& opacity = it->second.opacity;
-    if (opacity.isOpaque()) return true;  // wherever it samples, repeating or not
-    float minU = quad[0]->u, maxU = minU, minV = quad[0]->v, maxV = minV;
-    for (int i = 1; i < 4; ++i) {
-        minU = std::min(minU, quad[i]->u);
-        maxU = std::max(maxU, quad[i]->u);
-        minV = std::min(minV, quad[i]->v);
-        maxV = std::max(maxV, quad[i]->v);
-    }
-    const Texture2D::TexParams& params = batch.texture->getTexParameters();
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    return texelSpan(minU, maxU, batch.texture->getPixelsWide(), params.wrapS == Texture2D::Wrap::ClampToEdge, x0,
-                     x1) &&
-           texelSpan(minV, maxV, batch.texture->getPixelsHigh(), params.wrapT == Texture2D::Wrap::ClampToEdge, y0,
-                     y1) &&
-           opacity.isOpaque(x0, y0, x1, y1);
+    return it->second.opaque;
 }
 
 GLESRenderBackend::Cover GLESRenderBackend::findCover(const RenderFrame& frame, float width, float height) {

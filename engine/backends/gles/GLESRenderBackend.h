@@ -19,7 +19,6 @@
 #include <GLES2/gl2.h>
 
 #include "engine/backends/gles/GLESProgram.h"
-#include "engine/backends/gles/OpacityMap.h"
 #include "engine/base/Geometry.h"
 #include "engine/render/RenderBackend.h"
 #include "engine/render/RenderTypes.h"
@@ -79,7 +78,7 @@ private:
     struct UploadedTexture {
         GLuint name = 0;
         uint32_t version = 0;
-        OpacityMap opacity;  // of the last whole upload; empty after an upload in parts
+        bool opaque = false;  // every texel of the last whole upload has alpha 255 (not after uploads in parts)
     };
     // Where a frame's drawing starts: the last quad, before any stencil or custom marker,
     // that covers the design rectangle with opaque pixels.
@@ -92,8 +91,8 @@ private:
     GLuint textureFor(Texture2D* texture);
     // width × height: the design rectangle.
     Cover findCover(const RenderFrame& frame, float width, float height);
-    // Every pixel the quad covers comes out opaque: vertex alpha 255 and, when textured,
-    // only opaque texels within reach of its texture coordinates.
+    // Every pixel the quad covers comes out opaque: vertex alpha 255 and, when textured, a
+    // texture whose every texel is opaque.
     bool isOpaqueQuad(const DrawBatch& batch, const Vertex* const quad[4]);
     // The batch from the cover quad on.
     void drawFromCover(const RenderFrame& frame, const DrawBatch& batch, uint32_t indexOffset);
