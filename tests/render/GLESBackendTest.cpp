@@ -141,6 +141,40 @@ TEST_F(GLESBackendTest, StraightAndPremultipliedTexturesBlendAlike) {
     held.reset();
 }
 
+// Batches whose vertex colours are all opaque white skip the colour multiply: the same
+// sprites drawn once in such a batch and once in a batch with one tinted sprite (which
+// keeps the multiply) give the same bytes.
+TEST_F(GLESBackendTest, WhiteBatchesDrawTheSameBytesWithoutTheColourMultiply) {
+    const auto texels = [](int x, int y) {
+        return Color4B(static_cast<uint8_t>(x * 30), static_cast<uint8_t>(y * 20), 90,
+                       static_cast<uint8_t>((x + y) % 3 ? 255 : 120));
+    };
+    // Twins with the same pixels: a batch holds one texture.
+    Texture2D* white = makeTexture(8, 8, texels);
+    Texture2D* tinted = makeTexture(8, 8, texels);
+    for (Texture2D* t : {white, tinted}) t->setAntiAliasTexParameters();
+    root_->addChild(LayerColor::create(Color4B(30, 60, 90, 255), 128, 64));
+    for (int half = 0; half < 2; ++half) {
+        for (int i = 0; i < 6; ++i) {
+            Sprite* s = Sprite::createWithTexture(half ? tinted : white);
+            s->setPosition(Vec2(64.0f * half + 6.5f * i + 14.2f, 20.7f + 4.1f * i));
+            s->setRotation(23.0f * i);
+            s->setScale(1.0f + 0.25f * i);
+            root_->addChild(s);
+        }
+    }
+    Sprite* tint = Sprite::createWithTexture(tinted);
+    tint->setColor(Color3B(200, 255, 255));
+    tint->setPosition(Vec2(100, 110));
+    root_->addChild(tint);
+    render(root_);
+    std::vector<uint8_t> left, right;
+    ASSERT_TRUE(backend().readPixels(0, 0, 64, 80, left));
+    ASSERT_TRUE(backend().readPixels(64, 0, 64, 80, right));
+    EXPECT_TRUE(left == right);
+    EXPECT_NE(pixel(100, 110).r, pixel(36, 110).r);  // the tint shows
+}
+
 TEST_F(GLESBackendTest, DesignSizeMapsOntoTheViewportAndBarsStayBlack) {
     // A 64 × 32 design letterboxed into the 128 × 128 surface: rows 32-95.
     backend().setViewport(Rect(0, 32, 128, 64));

@@ -44,6 +44,14 @@ void main() {
 }
 )";
 
+const char* const kTextureOnlyFragment = R"(
+varying mediump vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord);
+}
+)";
+
 // Fragments at or below the threshold write nothing, not even the stencil.
 const char* const kAlphaTestFragment = R"(
 varying lowp vec4 v_color;
@@ -89,6 +97,69 @@ bool hasExtension(const char* name) {
     return false;
 }
 
+// Every vertex the batch draws is opaque white.
+bool isAllWhite(const RenderFrame& frame, const DrawBatch& batch) {
+    if (static_cast<size_t>(batch.indexStart) + batch.indexCount > frame.indices.size()) return false;
+    const uint32_t* index = frame.indices.data() + batch.indexStart;
+    for (uint32_t i = 0; i < batch.indexCount; ++i) {
+        if (index[i] >= frame.vertices.size()) return false;
+        const Color4B& c = frame.vertices[index[i]].color;
+        if ((c.r & c.g & c.b & c.a) != 255) return false;
+    }
+    return true;
+}
+
+// The blends whose result is the source pixel wherever the source is opaque.
+bool opaqueSourceHides(const BlendFunc& blend) {
+    return blend == BlendFunc::disable() ||
+           ((blend.src == BlendFactor::One || blend.src == BlendFactor::SrcAlpha) &&
+            blend.dst == BlendFactor::OneMinusSrcAlpha);
+}
+
+// The convex quadrilateral p[0..3] (either winding) holds the rectangle (0,0)-(w,h).
+bool containsRect(const Vec2 (&p)[4], float w, float h) {
+    float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+    for (const Vec2& v : p) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+        minY = std::min(minY, v.y);
+        maxY = std::max(maxY, v.y);
+    }
+    // Nearly every quad fails here; NaN fails every comparison.
+    if (!(minX <= 0.0f && minY <= 0.0f && maxX >= w && maxY >= h)) return false;
+    const Vec2 corners[4] = {Vec2(0.0f, 0.0f), Vec2(w, 0.0f), Vec2(0.0f, h), Vec2(w, h)};
+    float winding = 0.0f;
+    for (int e = 0; e < 4; ++e) {
+        const Vec2& from = p[e];
+        const Vec2& to = p[(e + 1) % 4];
+        const Vec2& next = p[(e + 2) % 4];
+        const float ex = to.x - from.x, ey = to.y - from.y;
+        // Convex: every corner turns the same way.
+        const float turn = ex * (next.y - to.y) - ey * (next.x - to.x);
+        if (!(turn > 0.0f || turn < 0.0f)) return false;
+        if (winding == 0.0f) winding = turn > 0.0f ? 1.0f : -1.0f;
+        if ((turn > 0.0f) != (winding > 0.0f)) return false;
+        for (const Vec2& c : corners)
+            if (!((ex * (c.y - from.y) - ey * (c.x - from.x)) * winding >= 0.0f)) return false;
+    }
+    return true;
+}
+
+// Every texel has alpha 255. Read two texels at a time; most textures show a see-through
+// texel within their first rows, so few are read to the end.
+bool isWhollyOpaque(const uint8_t* rgba, size_t texels) {
+    static const uint8_t kAlphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    uint64_t alphas = 0;
+    std::memcpy(&alphas, kAlphaBytes, sizeof alphas);
+    size_t i = 0;
+    for (; i + 2 <= texels; i += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, rgba + i * 4, sizeof pair);
+        if ((pair & alphas) != alphas) return false;
+    }
+    return i == texels || rgba[i * 4 + 3] == 255;
+}
+
 }  // namespace
 
 GLESRenderBackend::GLESRenderBackend() = default;
@@ -119,10 +190,10 @@ bool GLESRenderBackend::init() {
         logTagged("GLES", "context '%s' cannot draw 32-bit indices", version);
         return false;
     }
-    const char* fragments[] = {kColorFragment, kTextureFragment, kAlphaTestFragment};
-    static_assert(sizeof(fragments) / sizeof(fragments[0]) == static_cast<size_t>(ShaderKind::Count),
-                  "one fragment shader per shader kind");
-    for (int i = 0; i < static_cast<int>(ShaderKind::Count); ++i) {
+    const char* fragments[] = {kColorFragment, kTextureFragment, kAlphaTestFragment, kTextureOnlyFragment};
+    static_assert(sizeof(fragments) / sizeof(fragments[0]) == static_cast<size_t>(kTextureOnly + 1),
+                  "one fragment shader per shader kind, then the texture alone");
+    for (int i = 0; i <= kTextureOnly; ++i) {
         if (!programs_[i].build(kVertexShader, fragments[i])) {
             logTagged("GLES", "shader program %d: %s", i, programs_[i].error().c_str());
             return false;
@@ -195,6 +266,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
                         GL_UNSIGNED_BYTE, pixels.data() + firstRow * rowBytes);
         applyTexParameters(texture->getTexParameters());
         it->second.version = texture->getVersion();
+        it->second.opaque = false;
         return it->second.name;
     }
     if (!upload && it == textures_.end()) {
@@ -210,6 +282,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, texture->getPixelsWide(), texture->getPixelsHigh(), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, pixels.data());
+        entry.opaque = isWhollyOpaque(pixels.data(), needed / 4);
         // GL holds its own copy now; a second one in the texture would double a sheet's memory.
         texture->releasePixelData();
     }
@@ -225,8 +298,7 @@ void GLESRenderBackend::applyTexParameters(const Texture2D::TexParams& params) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, toGL(params.wrapT));
 }
 
-void GLESRenderBackend::useProgram(ShaderKind kind, float alphaThreshold) {
-    const int index = static_cast<int>(kind);
+void GLESRenderBackend::useProgram(int index, float alphaThreshold) {
     const GLESProgram& program = programs_[index];
     if (currentProgram_ != index) {
         glUseProgram(program.id());
@@ -276,7 +348,7 @@ void GLESRenderBackend::bindVertexLayout() {
     layoutBound_ = true;
 }
 
-void GLESRenderBackend::drawBatch(const DrawBatch& batch) {
+void GLESRenderBackend::drawBatch(const RenderFrame& frame, const DrawBatch& batch) {
     if (batch.indexCount == 0) return;
     ShaderKind shader = batch.shader;
     float threshold = 0.0f;
@@ -288,7 +360,9 @@ void GLESRenderBackend::drawBatch(const DrawBatch& batch) {
             threshold = clips_.back().alphaThreshold;
         }
     }
-    useProgram(shader, threshold);
+    int program = static_cast<int>(shader);
+    if (shader == ShaderKind::PositionTextureColor && isAllWhite(frame, batch)) program = kTextureOnly;
+    useProgram(program, threshold);
     if (shader != ShaderKind::PositionColor) bindTexture(textureFor(batch.texture));
     applyBlend(batch.blend);
     bindVertexLayout();
@@ -366,6 +440,51 @@ void GLESRenderBackend::closeAllClips() {
     applyClipState();
 }
 
+bool GLESRenderBackend::isOpaqueQuad(const DrawBatch& batch, const Vertex* const quad[4]) {
+    for (int i = 0; i < 4; ++i)
+        if (quad[i]->color.a != 255) return false;
+    if (batch.shader == ShaderKind::PositionColor) return true;
+    // Opacity is read from the pixels as they go up, so the texture goes up now if it has not.
+    const GLuint name = textureFor(batch.texture);
+    auto it = textures_.find(batch.texture);
+    if (it == textures_.end()) return name == whiteTexture_;
+    return it->second.opaque;
+}
+
+GLESRenderBackend::Cover GLESRenderBackend::findCover(const RenderFrame& frame, float width, float height) {
+    Cover cover;
+    if (!cullHidden_) return cover;
+    const size_t vertexCount = frame.vertices.size();
+    for (size_t b = 0; b < frame.batches.size(); ++b) {
+        const DrawBatch& batch = frame.batches[b];
+        // Clips and custom drawing keep what comes before them.
+        if (batch.kind != DrawBatch::Kind::Triangles) break;
+        if (batch.shader == ShaderKind::PositionTextureColorAlphaTest || !opaqueSourceHides(batch.blend)) continue;
+        if (static_cast<size_t>(batch.indexStart) + batch.indexCount > frame.indices.size()) break;
+        const uint32_t* index = frame.indices.data() + batch.indexStart;
+        // Two triangles sharing an edge, the way quads are laid out: a b c, c b d.
+        for (uint32_t i = 0; i + 6 <= batch.indexCount; i += 3) {
+            if (index[i + 3] != index[i + 2] || index[i + 4] != index[i + 1]) continue;
+            const uint32_t a = index[i], bb = index[i + 1], c = index[i + 2], d = index[i + 5];
+            if (a >= vertexCount || bb >= vertexCount || c >= vertexCount || d >= vertexCount) continue;
+            const Vertex* quad[4] = {&frame.vertices[a], &frame.vertices[bb], &frame.vertices[c], &frame.vertices[d]};
+            const Vec2 outline[4] = {quad[0]->position, quad[1]->position, quad[3]->position, quad[2]->position};
+            if (!containsRect(outline, width, height) || !isOpaqueQuad(batch, quad)) continue;
+            cover.batch = b;
+            cover.indexOffset = i;
+            cover.found = true;
+        }
+    }
+    return cover;
+}
+
+void GLESRenderBackend::drawFromCover(const RenderFrame& frame, const DrawBatch& batch, uint32_t indexOffset) {
+    DrawBatch rest = batch;
+    rest.indexStart += indexOffset;
+    rest.indexCount -= indexOffset;
+    drawBatch(frame, rest);
+}
+
 void GLESRenderBackend::render(const RenderFrame& frame) {
     if (!ready_) return;
     drawCalls_ = 0;
@@ -382,29 +501,6 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
     const GLsizei vh = static_cast<GLsizei>(std::lround(viewport.size.height));
     const bool coversSurface = vx <= 0 && vy <= 0 && vx + vw >= surfaceWidth_ && vy + vh >= surfaceHeight_;
 
-    // Clear: bars black, the design rectangle in the frame's colour, stencil empty.
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_STENCIL_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0xff);
-    glClearStencil(0);
-    const Color4F& c = frame.clearColor;
-    if (!coversSurface) {
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(vx, vy, vw, vh);
-        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-    } else {
-        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    glViewport(vx, vy, vw, vh);
-
     // The design rectangle (0,0)-(w,h) onto the viewport.
     float w = frame.designSize.width, h = frame.designSize.height;
     if (w <= 0.0f || h <= 0.0f) {
@@ -417,6 +513,33 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
         projection_[2] = -1.0f;
         projection_[3] = -1.0f;
     }
+    const Cover cover = findCover(frame, w, h);
+
+    // Clear: bars black, the design rectangle in the frame's colour (unless a cover hides
+    // it). Not the stencil: each clip clears its own bit as it opens, and a frame-wide
+    // stencil clear costs a software rasteriser a pass over every pixel of the
+    // depth-stencil buffer.
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const Color4F& c = frame.clearColor;
+    if (!coversSurface) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (!cover.found) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(vx, vy, vw, vh);
+            glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+    } else {
+        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(vx, vy, vw, vh);
 
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.vertices.size() * sizeof(Vertex)),
@@ -425,9 +548,14 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint32_t)),
                  frame.indices.empty() ? nullptr : frame.indices.data(), GL_STREAM_DRAW);
 
-    for (const DrawBatch& batch : frame.batches) {
+    for (size_t b = cover.found ? cover.batch : 0; b < frame.batches.size(); ++b) {
+        const DrawBatch& batch = frame.batches[b];
+        if (cover.found && b == cover.batch) {
+            drawFromCover(frame, batch, cover.indexOffset);
+            continue;
+        }
         switch (batch.kind) {
-            case DrawBatch::Kind::Triangles: drawBatch(batch); break;
+            case DrawBatch::Kind::Triangles: drawBatch(frame, batch); break;
             case DrawBatch::Kind::StencilBegin: beginStencil(batch); break;
             case DrawBatch::Kind::StencilContent: beginStencilContent(); break;
             case DrawBatch::Kind::StencilEnd: endStencil(); break;

@@ -7,6 +7,9 @@
 // One / OneMinusSrcAlpha); the backend only maps the batch's blend factors.
 // Clipping uses one stencil bit per nesting level, so nesting is as deep as the stencil
 // buffer has bits (8 with the game's context attributes); deeper clips draw unclipped.
+// A software rasteriser pays for every pixel of every layer, so a frame starts at its last
+// quad that hides the whole design rectangle under opaque texels (a full-screen background
+// drawn over the layers before it): what lies under it is not drawn.
 #pragma once
 
 #include <cstdint>
@@ -67,20 +70,40 @@ public:
     // re-applied before the next batch anyway; this forces it now.
     void invalidateState();
 
+    // On by default; off draws every batch, also those a later opaque quad hides (the
+    // pictures are the same either way).
+    void setHiddenLayerCulling(bool enabled) { cullHidden_ = enabled; }
+
 private:
     struct UploadedTexture {
         GLuint name = 0;
         uint32_t version = 0;
+        bool opaque = false;  // every texel of the last whole upload has alpha 255 (not after uploads in parts)
+    };
+    // Where a frame's drawing starts: the last quad, before any stencil or custom marker,
+    // that covers the design rectangle with opaque pixels.
+    struct Cover {
+        size_t batch = 0;
+        uint32_t indexOffset = 0;  // the quad's first index, counted from the batch's indexStart
+        bool found = false;
     };
 
     GLuint textureFor(Texture2D* texture);
+    // width × height: the design rectangle.
+    Cover findCover(const RenderFrame& frame, float width, float height);
+    // Every pixel the quad covers comes out opaque: vertex alpha 255 and, when textured, a
+    // texture whose every texel is opaque.
+    bool isOpaqueQuad(const DrawBatch& batch, const Vertex* const quad[4]);
+    // The batch from the cover quad on.
+    void drawFromCover(const RenderFrame& frame, const DrawBatch& batch, uint32_t indexOffset);
     // On the bound texture.
     void applyTexParameters(const Texture2D::TexParams& params);
-    void useProgram(ShaderKind kind, float alphaThreshold);
+    // A program of programs_: a ShaderKind, or kTextureOnly.
+    void useProgram(int index, float alphaThreshold);
     void applyBlend(const BlendFunc& blend);
     void bindTexture(GLuint name);
     void bindVertexLayout();
-    void drawBatch(const DrawBatch& batch);
+    void drawBatch(const RenderFrame& frame, const DrawBatch& batch);
     void beginStencil(const DrawBatch& batch);
     void beginStencilContent();
     void endStencil();
@@ -89,7 +112,10 @@ private:
     void closeAllClips();
 
     bool ready_ = false;
-    GLESProgram programs_[static_cast<int>(ShaderKind::Count)];
+    // After the shader kinds' programs: the texture alone, for batches whose vertex colours
+    // are all opaque white (the same pixels as multiplying by white, a multiply less per pixel).
+    static constexpr int kTextureOnly = static_cast<int>(ShaderKind::Count);
+    GLESProgram programs_[kTextureOnly + 1];
     GLuint vertexBuffer_ = 0;
     GLuint indexBuffer_ = 0;
     GLuint whiteTexture_ = 0;
@@ -120,6 +146,7 @@ private:
     std::vector<Clip> clips_;
     int usedStencilBits_ = 0;
     bool warnedDepth_ = false;
+    bool cullHidden_ = true;
 
     unsigned int drawCalls_ = 0;
     unsigned int lastDrawCalls_ = 0;
