@@ -1143,12 +1143,15 @@ void SceneGame::GameOverFunction() {
     stopLoop(sirenSoundId);
     slideWavePanel(false);
     outcome_ = Outcome::GameOver;
-    {
-        // The popup records the run (crashes, bests, coin goal): one durable save write, not
-        // one per record, so the frame that opens it does not wait on the disk seven times.
-        eng::UserDefault::Batch records;
-        gameOverPopup = ::GameOver::create(this);
-    }
+    // The popup records the run (crashes, bests, coin goal) in one durable save write, not one
+    // per record, made at the start of the next frame: this one has the popup to build and
+    // draw. Should the scene go first, the batch ends with it.
+    gameOverRecords_ = std::make_shared<eng::UserDefault::Batch>();
+    std::weak_ptr<eng::UserDefault::Batch> records = gameOverRecords_;
+    eng::Director::getInstance()->getScheduler()->performFunctionInMainThread([records] {
+        if (auto batch = records.lock()) batch->commit();
+    });
+    gameOverPopup = ::GameOver::create(this);
     if (!gameOverPopup) eng::log("SceneGame: the game-over popup could not be made");
     for (eng::Node* node : {static_cast<eng::Node*>(scoreLabel), static_cast<eng::Node*>(pauseButton)})
         if (node) node->runAction(eng::FadeTo::create(0.1f, 0));

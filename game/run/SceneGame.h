@@ -6,11 +6,13 @@
 // the crash, the continue and the restart. Its tables are RunTables'.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/UserDefault.h"
 #include "game/app/LaunchReport.h"
 #include "game/app/ScenePauseHook.h"
 #include "game/levels/LHScene.h"
@@ -217,5 +219,6 @@ private:
     eng::RefPtr<GamePause> pausePopup;
     eng::RefPtr<DeathTimer> continuePopup;
     eng::RefPtr<::GameOver> gameOverPopup;
+    std::shared_ptr<eng::UserDefault::Batch> gameOverRecords_;  // open until the frame after game over
     eng::Vec2 missionPanelTarget_;
 };

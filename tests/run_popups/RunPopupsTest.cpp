@@ -140,6 +140,27 @@ TEST_F(RunPopupsTest, GameOverBanksTheCoinsOnceAndKeepsTheBests) {
     EXPECT_EQ(PlayerProgress::coins(), 10000 + 42);
 }
 
+// The frame that opens the popup leaves the disk alone; the next one writes every record.
+TEST_F(RunPopupsTest, GameOverRecordsReachTheSaveTheFrameAfterThePopupOpens) {
+    ASSERT_TRUE(start({{"missionL", "5"}}));
+    untilDriving();
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    const std::string store = eng::UserDefault::getInstance().getStorePath();
+    const std::string before = files.getStringFromFile(store);
+    ASSERT_FALSE(before.empty());
+    scene_->stats().score = 800;
+    scene_->stats().runCoins = 37;
+    scene_->careDie();  // under the continue score: straight to game over
+    ASSERT_EQ(popupName(), "GameOver");
+    EXPECT_EQ(files.getStringFromFile(store), before);
+    step(1);
+    EXPECT_NE(files.getStringFromFile(store), before);
+    eng::UserDefault::getInstance().reload();
+    EXPECT_EQ(PlayerProgress::highScore(), 800);
+    EXPECT_EQ(PlayerProgress::crashCount(), 1);
+    EXPECT_EQ(PlayerProgress::coins(), 10000 + 37);
+}
+
 TEST_F(RunPopupsTest, NewPlayersSeeOnlyTheBasicButtons) {
     ASSERT_TRUE(start());
     untilDriving();
