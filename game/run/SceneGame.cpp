@@ -26,7 +26,9 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/sprites/TextureCache.h"
 #include "engine/ui/Button.h"
+#include "game/app/ContentNames.h"
 #include "game/app/SonoAudioEngine.h"
 #include "game/app/TransitionOverlay.h"
 #include "game/app/iosFunctions.h"
@@ -105,15 +107,14 @@ void pulseForever(eng::Node* node) {
 // --- Creation ---
 
 SceneGame* SceneGame::createScene() {
-    // What a new run stores (police on, the run counter, a mended mission level) reaches the
-    // save in one durable write.
-    eng::UserDefault::Batch settings;
     SceneGame* scene = new SceneGame();
     scene->setTag(kSceneTag);
     return SceneNodes::loadScene(scene, kLevelFile);
 }
 
 SceneGame::SceneGame() {
+    // What a new run stores (police on, the run counter, a mended mission level).
+    writeAtNextFrame();
     PlayerProgress::setPoliceOn(true);
     wordsEffectsOn = PlayerProgress::praiseWords();
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
@@ -125,6 +126,14 @@ SceneGame::~SceneGame() {
     stopLoop(nitroSoundId);
     // The report keeps the run's last state once the scene is gone.
     if (reported_) LaunchReport::getInstance()->setSnapshot("run", report());
+}
+
+void SceneGame::writeAtNextFrame() {
+    pendingWrites_ = std::make_shared<eng::UserDefault::Batch>();
+    std::weak_ptr<eng::UserDefault::Batch> pending = pendingWrites_;
+    eng::Director::getInstance()->getScheduler()->performFunctionInMainThread([pending] {
+        if (auto batch = pending.lock()) batch->commit();
+    });
 }
 
 bool SceneGame::initWithContentOfFile(const std::string& path) {
@@ -501,6 +510,9 @@ void SceneGame::leaveThroughOverlay(bool toGarage) {
     outcome_ = Outcome::Restarting;
     buttonsBlocked = true;
     TransitionOverlay::show(this, 1000, winSize(), nullptr);
+    // The next run's ground is drawn from six textures only as it is built; those not decoded
+    // yet decode on helper threads while the overlay covers the screen.
+    if (!toGarage) eng::TextureCache::getInstance()->prefetchImages(ContentNames::repeatTextures());
     // The overlay is fully in 0.5 s after it began; the scene goes 0.8 s later.
     getUINode()->runAction(eng::Sequence::create(eng::DelayTime::create(1.3f), eng::CallFunc::create([toGarage] {
         if (toGarage) replaceScene2();
@@ -1143,14 +1155,8 @@ void SceneGame::GameOverFunction() {
     stopLoop(sirenSoundId);
     slideWavePanel(false);
     outcome_ = Outcome::GameOver;
-    // The popup records the run (crashes, bests, coin goal) in one durable save write, not one
-    // per record, made at the start of the next frame: this one has the popup to build and
-    // draw. Should the scene go first, the batch ends with it.
-    gameOverRecords_ = std::make_shared<eng::UserDefault::Batch>();
-    std::weak_ptr<eng::UserDefault::Batch> records = gameOverRecords_;
-    eng::Director::getInstance()->getScheduler()->performFunctionInMainThread([records] {
-        if (auto batch = records.lock()) batch->commit();
-    });
+    // The popup records the run (crashes, bests, coin goal).
+    writeAtNextFrame();
     gameOverPopup = ::GameOver::create(this);
     if (!gameOverPopup) eng::log("SceneGame: the game-over popup could not be made");
     for (eng::Node* node : {static_cast<eng::Node*>(scoreLabel), static_cast<eng::Node*>(pauseButton)})

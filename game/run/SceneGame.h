@@ -143,6 +143,10 @@ protected:
     SceneGame();
 
 private:
+    // The save changes made from now on reach the disk in one durable write at the start of
+    // the next frame (or when the scene goes, if that comes first), not in the busy frame that
+    // builds a run or opens its game over.
+    void writeAtNextFrame();
     eng::Size winSize() const { return getContentSize(); }
     void buildTutorialOverlay();
     void addTutorialPage(int level, bool withButton, int buttonTag);
@@ -219,6 +223,6 @@ private:
     eng::RefPtr<GamePause> pausePopup;
     eng::RefPtr<DeathTimer> continuePopup;
     eng::RefPtr<::GameOver> gameOverPopup;
-    std::shared_ptr<eng::UserDefault::Batch> gameOverRecords_;  // open until the frame after game over
+    std::shared_ptr<eng::UserDefault::Batch> pendingWrites_;  // see writeAtNextFrame
     eng::Vec2 missionPanelTarget_;
 };
