@@ -93,6 +93,13 @@ TEST_F(LabelTest, TextureIsRebuiltOnlyWhenTextOrStyleChanges) {
     label->setTextColor(Color4B(0, 0, 255, 255));
     render();
     EXPECT_EQ(label->getRenderCount(), 3u);
+
+    // A new size is a new font from the cache and a new, bigger picture.
+    const int before = label->getTexture()->getPixelsHigh();
+    label->setFontSize(40.0f);
+    render();
+    EXPECT_EQ(label->getRenderCount(), 4u);
+    EXPECT_GT(label->getTexture()->getPixelsHigh(), before * 3 / 2);
 }
 
 // A label faded out (itself or by a parent that passes its opacity on) is rendered when it
