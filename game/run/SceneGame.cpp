@@ -107,14 +107,15 @@ void pulseForever(eng::Node* node) {
 // --- Creation ---
 
 SceneGame* SceneGame::createScene() {
+    // What a new run stores (police on, the run counter, a mended mission level) reaches the
+    // save in one durable write.
+    eng::UserDefault::Batch settings;
     SceneGame* scene = new SceneGame();
     scene->setTag(kSceneTag);
     return SceneNodes::loadScene(scene, kLevelFile);
 }
 
 SceneGame::SceneGame() {
-    // What a new run stores (police on, the run counter, a mended mission level).
-    writeAtNextFrame();
     PlayerProgress::setPoliceOn(true);
     wordsEffectsOn = PlayerProgress::praiseWords();
     eng::Director::getInstance()->getScheduler()->setTimeScale(1.0f);
@@ -126,14 +127,6 @@ SceneGame::~SceneGame() {
     stopLoop(nitroSoundId);
     // The report keeps the run's last state once the scene is gone.
     if (reported_) LaunchReport::getInstance()->setSnapshot("run", report());
-}
-
-void SceneGame::writeAtNextFrame() {
-    pendingWrites_ = std::make_shared<eng::UserDefault::Batch>();
-    std::weak_ptr<eng::UserDefault::Batch> pending = pendingWrites_;
-    eng::Director::getInstance()->getScheduler()->performFunctionInMainThread([pending] {
-        if (auto batch = pending.lock()) batch->commit();
-    });
 }
 
 bool SceneGame::initWithContentOfFile(const std::string& path) {
@@ -1155,9 +1148,11 @@ void SceneGame::GameOverFunction() {
     stopLoop(sirenSoundId);
     slideWavePanel(false);
     outcome_ = Outcome::GameOver;
-    // The popup records the run (crashes, bests, coin goal).
-    writeAtNextFrame();
-    gameOverPopup = ::GameOver::create(this);
+    {
+        // The popup records the run (crashes, bests, coin goal) as one write.
+        eng::UserDefault::Batch records;
+        gameOverPopup = ::GameOver::create(this);
+    }
     if (!gameOverPopup) eng::log("SceneGame: the game-over popup could not be made");
     for (eng::Node* node : {static_cast<eng::Node*>(scoreLabel), static_cast<eng::Node*>(pauseButton)})
         if (node) node->runAction(eng::FadeTo::create(0.1f, 0));

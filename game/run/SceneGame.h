@@ -6,13 +6,11 @@
 // the crash, the continue and the restart. Its tables are RunTables'.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/base/Geometry.h"
-#include "engine/base/UserDefault.h"
 #include "game/app/LaunchReport.h"
 #include "game/app/ScenePauseHook.h"
 #include "game/levels/LHScene.h"
@@ -143,10 +141,6 @@ protected:
     SceneGame();
 
 private:
-    // The save changes made from now on reach the disk in one durable write at the start of
-    // the next frame (or when the scene goes, if that comes first), not in the busy frame that
-    // builds a run or opens its game over.
-    void writeAtNextFrame();
     eng::Size winSize() const { return getContentSize(); }
     void buildTutorialOverlay();
     void addTutorialPage(int level, bool withButton, int buttonTag);
@@ -223,6 +217,5 @@ private:
     eng::RefPtr<GamePause> pausePopup;
     eng::RefPtr<DeathTimer> continuePopup;
     eng::RefPtr<::GameOver> gameOverPopup;
-    std::shared_ptr<eng::UserDefault::Batch> pendingWrites_;  // see writeAtNextFrame
     eng::Vec2 missionPanelTarget_;
 };
