@@ -51,9 +51,7 @@ UserDefault::UserDefault() {
     // The writer writes through FileUtils until our end, so it must be made first and go last.
     FileUtils::getInstance();
     gForkStore = this;
-    static const int registered = ::pthread_atfork(&UserDefault::beforeFork, &UserDefault::afterFork,
-                                                   &UserDefault::afterFork);
-    (void)registered;
+    ::pthread_atfork(&UserDefault::beforeFork, &UserDefault::afterFork, &UserDefault::afterFork);
 }
 
 UserDefault::~UserDefault() {
