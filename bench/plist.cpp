@@ -183,8 +183,9 @@ void BM_WritePlist(benchmark::State& state) {
 }
 BENCHMARK(BM_WritePlist)->Unit(benchmark::kMillisecond);
 
-// One set on a store the size of the game's progress record (~300 keys of Base64 text),
-// each set an atomic, fsynced rewrite of the whole file.
+// One set on a store the size of the game's progress record (~300 keys of Base64 text): the
+// caller's part, the whole file made and handed to the writer thread, which rewrites it
+// atomically and fsynced (the newest state only, when sets come faster than the disk).
 void BM_UserDefaultSet(benchmark::State& state) {
     eng::UserDefault& store = eng::UserDefault::getInstance();
     store.setStorePath(gFolder + "UserDefault.plist");
@@ -192,6 +193,7 @@ void BM_UserDefaultSet(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) store.setIntegerForKey("ccuha", ++n);
     state.counters["keys"] = 300;
+    store.flush();  // before the folder goes
 }
 BENCHMARK(BM_UserDefaultSet)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 #include "engine/base/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Random.h"
+#include "engine/base/UserDefault.h"
 #include "engine/nodes/BMFontConfiguration.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/Application.h"
@@ -228,6 +229,8 @@ int DesktopHost::run() {
     // Drop the scenes while the backend still exists.
     director->end();
     director->mainLoop(0.0f);
+    // What the game stored reaches the disk before the process ends.
+    eng::UserDefault::getInstance().flush();
     // The engine's font cache outlives every label; nothing uses it after the scenes.
     eng::BMFontConfiguration::purgeCache();
     director->getRenderer()->setBackend(nullptr);

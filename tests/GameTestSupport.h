@@ -24,6 +24,7 @@ inline std::string prepareGameForTest(const std::string& area, unsigned seed) {
     const std::string scratch = std::string(DRIFT_BINARY_DIR) + "/" + area + "/" +
                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::UserDefault::getInstance().flush();  // the save's writer may still be writing in there
     std::filesystem::remove_all(scratch);
     files.createDirectory(scratch);
     files.setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <cstring>
+#include <pthread.h>
 #include <sys/stat.h>
 
 #include "engine/base/FileUtils.h"
@@ -36,11 +37,80 @@ void removeStaleTempFiles(const std::string& storePath) {
     ::closedir(dir);
 }
 
+// The store the fork handlers act on (null once it is gone).
+UserDefault* gForkStore = nullptr;
+
 }  // namespace
 
 UserDefault& UserDefault::getInstance() {
     static UserDefault instance;
     return instance;
+}
+
+UserDefault::UserDefault() {
+    // The writer writes through FileUtils until our end, so it must be made first and go last.
+    FileUtils::getInstance();
+    gForkStore = this;
+    ::pthread_atfork(&UserDefault::beforeFork, &UserDefault::afterFork, &UserDefault::afterFork);
+}
+
+UserDefault::~UserDefault() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (loaded_) flushLocked(lock);
+    stopWriter(lock);
+    gForkStore = nullptr;
+}
+
+// A child has only the forking thread: the writer is drained and stopped before a fork, and
+// the lock held across it, so neither side inherits a half-done queue. The next write
+// starts a writer again.
+void UserDefault::beforeFork() {
+    if (!gForkStore) return;
+    std::unique_lock<std::mutex> lock(gForkStore->mutex_);
+    gForkStore->stopWriter(lock);
+    lock.release();
+}
+
+void UserDefault::afterFork() {
+    if (gForkStore) gForkStore->mutex_.unlock();
+}
+
+void UserDefault::writerLoop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stopping_; });
+        if (!pending_) return;  // stopping with nothing left to write
+        const std::string path = std::move(pendingPath_);
+        const std::string bytes = std::move(pendingBytes_);
+        const uint64_t number = queued_;
+        pending_ = false;
+        const std::function<void()> hook = writeHook_;
+        lock.unlock();
+        if (hook) hook();
+        const bool ok = FileUtils::getInstance().writeBytesToFile(bytes.data(), bytes.size(), path);
+        lock.lock();
+        finished_ = number;
+        lastWriteFailed_ = !ok;
+        // The next set or flush tries again, unless a newer state is queued already.
+        if (!ok && !pending_) dirty_ = true;
+        written_.notify_all();
+    }
+}
+
+void UserDefault::stopWriter(std::unique_lock<std::mutex>& lock) {
+    if (!writer_.joinable()) return;
+    stopping_ = true;
+    wake_.notify_one();
+    std::thread writer = std::move(writer_);
+    lock.unlock();
+    writer.join();
+    lock.lock();
+    stopping_ = false;
+}
+
+void UserDefault::setWriteHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writeHook_ = std::move(hook);
 }
 
 void UserDefault::ensureLoaded() {
@@ -53,6 +123,7 @@ void UserDefault::load() {
     values_.clear();
     dirty_ = false;
     writable_ = true;
+    lastWriteFailed_ = false;
     if (storePath_.empty()) storePath_ = FileUtils::getInstance().getWritablePath() + "UserDefault.plist";
 
     removeStaleTempFiles(storePath_);
@@ -94,19 +165,28 @@ void UserDefault::load() {
 }
 
 bool UserDefault::persist() {
-    if (batchDepth_ > 0) {
-        dirty_ = true;
-        return true;
-    }
+    dirty_ = true;
     // Held in memory only: later sets of the same value must not report a save either.
-    if (!writable_) {
-        dirty_ = true;
-        return false;
-    }
+    if (!writable_) return false;
+    if (batchDepth_ > 0) return reachesDisk();
+    // The bytes are made here, so the file holds one consistent state.
     std::string text;
     if (!PlistWriter::write(values_, text)) return false;
-    dirty_ = !FileUtils::getInstance().writeBytesToFile(text.data(), text.size(), storePath_);
-    return !dirty_;
+    pendingPath_ = storePath_;
+    pendingBytes_ = std::move(text);
+    pending_ = true;
+    ++queued_;
+    dirty_ = false;
+    if (!writer_.joinable()) writer_ = std::thread(&UserDefault::writerLoop, this);
+    wake_.notify_one();
+    return reachesDisk();
+}
+
+bool UserDefault::flushLocked(std::unique_lock<std::mutex>& lock) {
+    if (dirty_ && batchDepth_ == 0) persist();
+    const uint64_t target = queued_;
+    written_.wait(lock, [this, target] { return finished_ >= target; });
+    return !dirty_ && reachesDisk();
 }
 
 bool UserDefault::set(const std::string& key, Value&& value) {
@@ -114,7 +194,7 @@ bool UserDefault::set(const std::string& key, Value&& value) {
     ensureLoaded();
     auto it = values_.find(key);
     if (it != values_.end()) {
-        if (it->second == value && !dirty_) return true;
+        if (it->second == value && !dirty_) return reachesDisk();
         it->second = std::move(value);
     } else {
         values_.emplace(key, std::move(value));
@@ -168,7 +248,7 @@ bool UserDefault::setStringForKey(const std::string& key, const std::string& val
 bool UserDefault::deleteValueForKey(const std::string& key) {
     std::lock_guard<std::mutex> lock(mutex_);
     ensureLoaded();
-    if (values_.erase(key) == 0 && !dirty_) return true;
+    if (values_.erase(key) == 0 && !dirty_) return reachesDisk();
     return persist();
 }
 
@@ -179,13 +259,14 @@ bool UserDefault::hasKey(const std::string& key) {
 }
 
 bool UserDefault::flush() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     ensureLoaded();
-    return dirty_ ? persist() : writable_;
+    return flushLocked(lock);
 }
 
 void UserDefault::setStorePath(const std::string& fullPath) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    flushLocked(lock);
     storePath_ = fullPath;
     values_.clear();
     loaded_ = false;
@@ -199,7 +280,8 @@ std::string UserDefault::getStorePath() {
 }
 
 void UserDefault::reload() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    flushLocked(lock);
     loaded_ = true;
     load();
 }
@@ -212,8 +294,8 @@ void UserDefault::beginBatch() {
 bool UserDefault::endBatch() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (batchDepth_ > 0) --batchDepth_;
-    if (batchDepth_ > 0) return true;
-    return dirty_ ? persist() : writable_;
+    if (batchDepth_ > 0) return reachesDisk();
+    return dirty_ ? persist() : reachesDisk();
 }
 
 UserDefault::Batch::Batch() { UserDefault::getInstance().beginBatch(); }

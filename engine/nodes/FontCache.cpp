@@ -1,6 +1,14 @@
 #include "engine/nodes/FontCache.h"
 
 #include <SDL2/SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/base/FileUtils.h"
 #include "engine/base/Log.h"
@@ -36,6 +44,8 @@ FontCache::FontCache() {
 FontCache::~FontCache() {
     for (auto& entry : fonts_) TTF_CloseFont(entry.second);
     fonts_.clear();
+    for (auto& entry : files_) ::munmap(entry.second.data, entry.second.size);
+    files_.clear();
     if (ready_) TTF_Quit();
 }
 
@@ -46,16 +56,45 @@ TTF_Font* FontCache::getFont(const std::string& fontFile, int pixelSize, int out
     auto it = fonts_.find({key, pixelSize, outline});
     if (it != fonts_.end()) return it->second;
     if (failed_.count(key)) return nullptr;
-    TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
+    std::string error;
+    const MappedFile* file = path.empty() ? nullptr : mapFile(path, error);
+    TTF_Font* font = file ? TTF_OpenFontRW(SDL_RWFromConstMem(file->data, static_cast<int>(file->size)), 1, pixelSize)
+                          : nullptr;
+    if (file && !font) error = TTF_GetError();
     if (!font) {
         failed_.insert(key);
         log("Label: cannot open font \"%s\"%s%s", fontFile.c_str(), path.empty() ? " (not found)" : ": ",
-            path.empty() ? "" : TTF_GetError());
+            error.c_str());
         return nullptr;
     }
     if (outline > 0) TTF_SetFontOutline(font, outline);
     fonts_[{key, pixelSize, outline}] = font;
     return font;
+}
+
+const FontCache::MappedFile* FontCache::mapFile(const std::string& path, std::string& error) {
+    auto it = files_.find(path);
+    if (it != files_.end()) return &it->second;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat info {};
+    MappedFile file;
+    if (::fstat(fd, &info) != 0) {
+        error = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode) || info.st_size <= 0 || info.st_size > INT32_MAX) {
+        // SDL's memory streams take an int size; nothing that big, or empty, is a font.
+        error = "not a font file of a usable size";
+    } else {
+        void* data = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (data == MAP_FAILED) error = std::strerror(errno);
+        else file = MappedFile{data, static_cast<size_t>(info.st_size)};
+    }
+    ::close(fd);
+    if (!file.data) return nullptr;
+    return &files_.emplace(path, file).first->second;
 }
 
 bool FontCache::hasGlyph(TTF_Font* font, uint32_t codePoint) { return font && TTF_GlyphIsProvided32(font, codePoint); }

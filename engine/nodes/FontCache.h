@@ -1,6 +1,8 @@
 // FontCache: open TrueType/OpenType fonts, one per (resolved path, pixel size, outline), shared by
-// every label. Initialises SDL_ttf on first use. A font that fails to open is logged once
-// per path and remembered, so a label with a missing font costs nothing per frame.
+// every label. Initialises SDL_ttf on first use. Each font file is mapped into memory once and
+// every size of it opens from there: read through the file, a new size costs a burst of small
+// reads and seeks while FreeType loads and hints its first glyphs. A font that fails to open is
+// logged once per path and remembered, so a label with a missing font costs nothing per frame.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +36,15 @@ private:
     FontCache();
     ~FontCache();
 
+    struct MappedFile {
+        void* data = nullptr;
+        size_t size = 0;
+    };
+    // Null (and why in error) when the file cannot be mapped.
+    const MappedFile* mapFile(const std::string& path, std::string& error);
+
     std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+    std::map<std::string, MappedFile> files_;  // outlive the fonts opened from them
     std::set<std::string> failed_;
     bool ready_ = false;
     bool shaping_ = false;

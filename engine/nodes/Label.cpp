@@ -676,6 +676,9 @@ void Label::draw(Renderer* renderer, const AffineTransform& transform, uint32_t 
         }
         return;
     }
+    // Wholly transparent it adds nothing to the picture, so a label that fades in is first
+    // rendered when it starts to show, not in the (often busy) frame that made it.
+    if (displayedOpacity_ == 0) return;
     if (textureDirty_) renderTTF();
     Texture2D* texture = place_ ? place_.page.get() : texture_;
     if (!texture) return;

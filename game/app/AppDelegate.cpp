@@ -86,7 +86,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     return true;
 }
 
-void AppDelegate::applicationDidEnterBackground() { eng::Director::getInstance()->stopAnimation(); }
+void AppDelegate::applicationDidEnterBackground() {
+    eng::Director::getInstance()->stopAnimation();
+    // A game in the background may be killed without another word: the save goes to disk now.
+    eng::UserDefault::getInstance().flush();
+}
 
 void AppDelegate::applicationWillEnterForeground() {
     eng::Director* director = eng::Director::getInstance();

@@ -64,7 +64,6 @@ void TimerHelper::saveStart(const StartKeys& keys) {
     PlayerProgress::setDouble(keys.boot, n.boot);
     PlayerProgress::setText(keys.bootId, n.bootId);
     PlayerProgress::setDouble(keys.calendar, n.calendar);
-    eng::UserDefault::getInstance().flush();
 }
 
 long long TimerHelper::elapsedSince(const StartKeys& keys) {

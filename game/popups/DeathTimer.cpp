@@ -36,15 +36,7 @@ void fadeTree(eng::Node* node, float time) {
 
 }  // namespace
 
-DeathTimer* DeathTimer::create(SceneGame* scene) {
-    auto* popup = new DeathTimer();
-    if (popup->init(scene)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
-}
+DeathTimer* DeathTimer::create(SceneGame* scene) { return eng::createAutoreleasedWith<DeathTimer>(&DeathTimer::init, scene); }
 
 bool DeathTimer::init(SceneGame* host) {
     Look look;

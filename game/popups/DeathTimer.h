@@ -39,6 +39,9 @@ public:
 protected:
     DeathTimer() = default;
     bool init(SceneGame* scene);
+    // create() makes it through the engine's two-phase helper.
+    template <class T, class Init, class... Args>
+    friend T* eng::createAutoreleasedWith(Init&& init, Args&&... args);
 
 private:
     SceneGame* scene = nullptr;  // the run scene holds us

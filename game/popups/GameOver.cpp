@@ -113,15 +113,7 @@ int GameOver::nextCoinGoal(int goal, int draws) {
     return std::min(kMaxCoinGoal, static_cast<int>(goal * 1.15));
 }
 
-GameOver* GameOver::create(SceneGame* scene) {
-    auto* popup = new GameOver();
-    if (popup->init(scene)) {
-        popup->autorelease();
-        return popup;
-    }
-    delete popup;
-    return nullptr;
-}
+GameOver* GameOver::create(SceneGame* scene) { return eng::createAutoreleasedWith<GameOver>(&GameOver::init, scene); }
 
 bool GameOver::init(SceneGame* host) {
     Look look;

@@ -90,6 +90,9 @@ public:
 protected:
     GameOver() = default;
     bool init(SceneGame* scene);
+    // create() makes it through the engine's two-phase helper.
+    template <class T, class Init, class... Args>
+    friend T* eng::createAutoreleasedWith(Init&& init, Args&&... args);
 
 private:
     void bankCoins();

@@ -26,7 +26,9 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/SpriteFrameCache.h"
+#include "engine/sprites/TextureCache.h"
 #include "engine/ui/Button.h"
+#include "game/app/ContentNames.h"
 #include "game/app/SonoAudioEngine.h"
 #include "game/app/TransitionOverlay.h"
 #include "game/app/iosFunctions.h"
@@ -501,6 +503,9 @@ void SceneGame::leaveThroughOverlay(bool toGarage) {
     outcome_ = Outcome::Restarting;
     buttonsBlocked = true;
     TransitionOverlay::show(this, 1000, winSize(), nullptr);
+    // The next run's ground is drawn from six textures only as it is built; those not decoded
+    // yet decode on helper threads while the overlay covers the screen.
+    if (!toGarage) eng::TextureCache::getInstance()->prefetchImages(ContentNames::repeatTextures());
     // The overlay is fully in 0.5 s after it began; the scene goes 0.8 s later.
     getUINode()->runAction(eng::Sequence::create(eng::DelayTime::create(1.3f), eng::CallFunc::create([toGarage] {
         if (toGarage) replaceScene2();
@@ -1144,8 +1149,7 @@ void SceneGame::GameOverFunction() {
     slideWavePanel(false);
     outcome_ = Outcome::GameOver;
     {
-        // The popup records the run (crashes, bests, coin goal): one durable save write, not
-        // one per record, so the frame that opens it does not wait on the disk seven times.
+        // The popup records the run (crashes, bests, coin goal) as one write.
         eng::UserDefault::Batch records;
         gameOverPopup = ::GameOver::create(this);
     }

@@ -30,6 +30,7 @@ protected:
 
 TEST_F(UserDefaultBatchTest, NestedBatchesWriteOnceAtTheOutermostEnd) {
     store().setIntegerForKey("coins", 100);
+    ASSERT_TRUE(store().flush());
     {
         UserDefault::Batch outer;
         store().setIntegerForKey("coins", 40);
@@ -38,6 +39,7 @@ TEST_F(UserDefaultBatchTest, NestedBatchesWriteOnceAtTheOutermostEnd) {
             store().setIntegerForKey("item", 1);
         }
         EXPECT_EQ(store().getIntegerForKey("item"), 1);  // in memory at once
+        EXPECT_FALSE(store().flush());                    // the disk waits for the batch
         const eng::ValueMap inBetween = eng::PlistReader::readFile(path()).asValueMap();
         EXPECT_EQ(inBetween.count("item"), 0u);  // the inner end wrote nothing
     }
@@ -47,6 +49,7 @@ TEST_F(UserDefaultBatchTest, NestedBatchesWriteOnceAtTheOutermostEnd) {
 
 TEST_F(UserDefaultBatchTest, UntilCommitTheFileHoldsTheOldValues) {
     store().setIntegerForKey("coins", 100);
+    ASSERT_TRUE(store().flush());
     UserDefault::Batch batch;
     store().setIntegerForKey("coins", 40);
     store().setIntegerForKey("item", 1);

@@ -130,13 +130,25 @@ TEST_F(UserDefaultTest, CorruptStoreIsMovedAsideNotOverwritten) {
     }
 }
 
-TEST_F(UserDefaultTest, UnwritableFolderKeepsValuesInMemory) {
-    store().setStorePath(dir_.file("no/such/folder/UserDefault.plist"));
+// A write that fails is reported by flush and by the sets after it, and retried by the next
+// flush: once the folder is there the values reach it.
+TEST_F(UserDefaultTest, UnwritableFolderKeepsValuesInMemoryAndRetries) {
+    const std::string folder = dir_.file("no/such/folder/");
+    store().setStorePath(folder + "UserDefault.plist");
     LogCapture log;
-    EXPECT_FALSE(store().setIntegerForKey("coins", 10));
+    store().setIntegerForKey("coins", 10);
     EXPECT_EQ(store().getIntegerForKey("coins"), 10);
     EXPECT_FALSE(store().flush());
     EXPECT_FALSE(log.lines().empty());
+    EXPECT_FALSE(store().setIntegerForKey("coins", 11));  // the last write failed
+    EXPECT_FALSE(store().flush());
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(store().flush());
+    EXPECT_TRUE(store().setIntegerForKey("gems", 3));
+    EXPECT_TRUE(store().flush());
+    eng::ValueMap onDisk = eng::PlistReader::readMapFromFile(folder + "UserDefault.plist");
+    EXPECT_EQ(onDisk["coins"].asInt(), 11);
+    EXPECT_EQ(onDisk["gems"].asInt(), 3);
 }
 
 // A broken store that cannot be moved aside is never written over, and every later set says

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -120,6 +122,23 @@ TEST_F(AppDelegateTest, BackgroundStopsTheLoopAndForegroundPausesARun) {
     app.applicationDidEnterBackground();
     app.applicationWillEnterForeground();
     EXPECT_TRUE(director->isAnimating());
+}
+
+// A game in the background may be killed at any time: what it stored is on disk when it
+// goes there, even with the save's writer slow.
+TEST_F(AppDelegateTest, GoingToTheBackgroundPutsTheSaveOnDisk) {
+    eng::UserDefault& save = eng::UserDefault::getInstance();
+    const std::string store = ::testing::TempDir() + "app-background-" + std::to_string(::getpid()) + ".plist";
+    std::remove(store.c_str());
+    save.setStorePath(store);
+    save.setWriteHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    save.setIntegerForKey("coins", 77);
+    AppDelegate app;
+    app.applicationDidEnterBackground();
+    save.setWriteHook(nullptr);
+    EXPECT_EQ(eng::FileUtils::getInstance().getValueMapFromFile(store)["coins"].asInt(), 77);
+    app.applicationWillEnterForeground();
+    std::remove(store.c_str());
 }
 
 TEST_F(AppDelegateTest, NativeEntryLogsUnderMain) {

@@ -30,6 +30,7 @@ protected:
     void SetUp() override {
         dir_ = std::string(DRIFT_BINARY_DIR) + "/test_loading_scratch/" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        eng::UserDefault::getInstance().flush();  // the save's writer may still be writing in there
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         eng::FileUtils::getInstance().setSearchPaths({std::string(DRIFT_DATA_DIR) + "/"});

@@ -59,6 +59,7 @@ protected:
         TimerHelper::getInstance()->setTimeSource(nullptr);
         resetShared();
         std::error_code ignored;
+        eng::UserDefault::getInstance().flush();  // the save's writer may still be writing in there
         std::filesystem::remove_all(dir_, ignored);
     }
 

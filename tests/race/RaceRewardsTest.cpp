@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         const std::string dir = std::string(DRIFT_BINARY_DIR) + "/test_race_scratch/" +
                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+        eng::UserDefault::getInstance().flush();  // the save's writer may still be writing in there
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         eng::FileUtils::getInstance().setWritablePath(dir);

@@ -16,6 +16,7 @@
 #include "game/popups/ScreenReport.h"
 #include "platform/EasyJNI.h"
 #include "platform/HostActivity.h"
+#include "tests/StoreWriterGate.h"
 #include "tests/run_scene/SceneGameTestSupport.h"
 
 namespace {
@@ -138,6 +139,32 @@ TEST_F(RunPopupsTest, GameOverBanksTheCoinsOnceAndKeepsTheBests) {
     crash(300, 5);
     EXPECT_EQ(PlayerProgress::highScore(), 800);
     EXPECT_EQ(PlayerProgress::coins(), 10000 + 42);
+}
+
+// The frame that opens the popup and the next ones never wait on the disk; the records reach
+// it once the save's writer gets to them.
+TEST_F(RunPopupsTest, GameOverRecordsReachTheSaveWithoutTheFramesWaiting) {
+    ASSERT_TRUE(start({{"missionL", "5"}}));
+    untilDriving();
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    eng::UserDefault& save = eng::UserDefault::getInstance();
+    ASSERT_TRUE(save.flush());
+    const std::string store = save.getStorePath();
+    const std::string before = files.getStringFromFile(store);
+    ASSERT_FALSE(before.empty());
+    StoreWriterGate gate;
+    scene_->stats().score = 800;
+    scene_->stats().runCoins = 37;
+    scene_->careDie();  // under the continue score: straight to game over
+    ASSERT_EQ(popupName(), "GameOver");
+    step(2);
+    EXPECT_GE(gate.reached(1), 1);
+    EXPECT_EQ(files.getStringFromFile(store), before);  // held at the gate while the frames ran
+    gate.open();
+    save.reload();
+    EXPECT_EQ(PlayerProgress::highScore(), 800);
+    EXPECT_EQ(PlayerProgress::crashCount(), 1);
+    EXPECT_EQ(PlayerProgress::coins(), 10000 + 37);
 }
 
 TEST_F(RunPopupsTest, NewPlayersSeeOnlyTheBasicButtons) {

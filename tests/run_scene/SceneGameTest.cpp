@@ -5,7 +5,13 @@
 
 #include <box2d/box2d.h>
 
+#include "engine/base/FileUtils.h"
+#include "engine/base/Random.h"
+#include "engine/base/UserDefault.h"
+#include "engine/sprites/TextureCache.h"
 #include "engine/ui/Button.h"
+#include "game/app/ContentNames.h"
+#include "tests/StoreWriterGate.h"
 #include "game/levels/LHAnimation.h"
 #include "game/levels/LHNodeAnimationProtocol.h"
 #include "engine/scene/Scheduler.h"
@@ -431,6 +437,44 @@ TEST_F(SceneGameTest, TheReportDescribesTheRunAndOutlivesItsScene) {
 }  // namespace
 
 namespace {
+
+// A restart builds from what the runs before left behind (parsed level files, decoded
+// textures, a save write still pending): from the same draws it must make the run a first
+// start makes. Building a run never waits on the disk.
+TEST_F(SceneGameTest, ARestartedRunIsTheRunAFirstStartMakes) {
+    PlayerProgress::setMissionLevel(5);
+    eng::seedRandom(99);
+    eng::RefPtr<SceneGame> first(SceneGame::createScene());
+    ASSERT_TRUE(first);
+    const std::string fresh = first->report().toJson();
+    eng::Director::getInstance()->runWithScene(first.get());
+    scene_ = first;
+    frames(1);
+    untilDriving();
+    frames(30);
+    scene_->restartGame();
+    frames(2);
+    // While the overlay covers the run, every ground the next run may draw is decoded.
+    for (const std::string& ground : ContentNames::repeatTextures())
+        EXPECT_NE(eng::TextureCache::getInstance()->getTextureForKey(ground), nullptr) << ground;
+
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    ASSERT_TRUE(eng::UserDefault::getInstance().flush());
+    const std::string store = eng::UserDefault::getInstance().getStorePath();
+    const std::string before = files.getStringFromFile(store);
+    const int runs = PlayerProgress::runCounter();
+    StoreWriterGate gate;
+    eng::seedRandom(99);
+    eng::RefPtr<SceneGame> again(SceneGame::createScene());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->report().toJson(), fresh);
+    EXPECT_EQ(PlayerProgress::runCounter(), runs + 1);
+    EXPECT_GE(gate.reached(1), 1);
+    EXPECT_EQ(files.getStringFromFile(store), before);  // held at the gate while the run was built
+    gate.open();
+    eng::UserDefault::getInstance().reload();
+    EXPECT_EQ(PlayerProgress::runCounter(), runs + 1);
+}
 
 TEST_F(SceneGameTest, ThePauseButtonPausesAndATapResumes) {
     ASSERT_TRUE(start());

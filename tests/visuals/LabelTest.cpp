@@ -93,6 +93,43 @@ TEST_F(LabelTest, TextureIsRebuiltOnlyWhenTextOrStyleChanges) {
     label->setTextColor(Color4B(0, 0, 255, 255));
     render();
     EXPECT_EQ(label->getRenderCount(), 3u);
+
+    // A new size is a new font from the cache and a new, bigger picture.
+    const int before = label->getTexture()->getPixelsHigh();
+    label->setFontSize(40.0f);
+    render();
+    EXPECT_EQ(label->getRenderCount(), 4u);
+    EXPECT_GT(label->getTexture()->getPixelsHigh(), before * 3 / 2);
+}
+
+// A label faded out (itself or by a parent that passes its opacity on) is rendered when it
+// starts to show; until then it draws nothing at all.
+TEST_F(LabelTest, AWhollyTransparentLabelRendersWhenItShows) {
+    Node* panel = Node::create();
+    panel->setCascadeOpacityEnabled(true);
+    root_->addChild(panel);
+    Label* own = make("Own");
+    Label* child = Label::createWithTTF("Child", kLatinFont, 20);
+    panel->addChild(child);
+    own->setOpacity(0);
+    panel->setOpacity(0);
+    EXPECT_TRUE(render().batches.empty());
+    EXPECT_EQ(own->getRenderCount(), 0u);
+    EXPECT_EQ(child->getRenderCount(), 0u);
+    own->setString("Own 2");  // changed while hidden: still one render when it shows
+    own->setOpacity(1);
+    const RenderFrame& frame = render();
+    EXPECT_EQ(own->getRenderCount(), 1u);
+    EXPECT_EQ(child->getRenderCount(), 0u);
+    ASSERT_EQ(frame.vertices.size(), 4u);
+    EXPECT_EQ(frame.vertices[0].color.a, 1);
+    panel->setOpacity(200);
+    EXPECT_EQ(render().vertices.size(), 8u);
+    EXPECT_EQ(child->getRenderCount(), 1u);
+    // Asked for outright, the texture is there at any opacity.
+    Label* hidden = make("Hidden");
+    hidden->setOpacity(0);
+    EXPECT_GT(inkOf(hidden->getTexture()).count, 0);
 }
 
 TEST_F(LabelTest, DrawsOneQuadOfItsContentSizeAroundTheAnchor) {
@@ -297,6 +334,42 @@ TEST_F(LabelTest, FontsAreSharedByPathSizeAndOutline) {
     EXPECT_EQ(cache->getFontCount(), before + 3);
     EXPECT_EQ(cache->getFont(kLatinFont, 20), cache->getFont(kLatinFont, 20));
     EXPECT_NE(cache->getFont(kLatinFont, 20), cache->getFont(kLatinFont, 20, 2));
+}
+
+// Every size opens from the one mapped file; each must still be its own size.
+TEST_F(LabelTest, EachSizeOfOneFontFileKeepsItsOwnSize) {
+    FontCache* cache = FontCache::getInstance();
+    EXPECT_NE(cache->getFont(kLatinFont, 20), cache->getFont(kLatinFont, 40));
+    Label* small = make("Size", 20);
+    Label* big = make("Size", 40);
+    Label* again = make("Size", 20);
+    EXPECT_NEAR(big->getContentSize().height / small->getContentSize().height, 2.0f, 0.15f);
+    EXPECT_EQ(again->getContentSize(), small->getContentSize());
+    const Ink a = inkOf(small->getTexture()), b = inkOf(big->getTexture()), c = inkOf(again->getTexture());
+    EXPECT_NEAR(static_cast<float>(b.maxY - b.minY) / (a.maxY - a.minY), 2.0f, 0.2f);
+    EXPECT_EQ(c.count, a.count);
+}
+
+// What cannot be a font is refused like a missing one: logged once with why, nothing drawn.
+TEST_F(LabelTest, AFileThatIsNotAFontIsRefusedOnce) {
+    const std::string empty = ::testing::TempDir() + "/empty-font.ttf";
+    const std::string text = ::testing::TempDir() + "/text-font.ttf";
+    ASSERT_TRUE(FileUtils::getInstance().writeStringToFile("", empty));
+    ASSERT_TRUE(FileUtils::getInstance().writeStringToFile("not a font, only words", text));
+    const std::string folder = ::testing::TempDir();
+    for (const std::string& path : {empty, text, folder}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        Label* label = make("text", 20);
+        label->setFontFile(path);
+        label->setFontSize(30);
+        EXPECT_FALSE(label->hasFont());
+        EXPECT_EQ(label->getTexture(), nullptr);
+        EXPECT_TRUE(render().batches.empty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].find("cannot open font"), std::string::npos) << log.lines[0];
+        label->removeFromParent();
+    }
 }
 
 TEST_F(LabelTest, SurvivesTheFontCacheBeingEmptiedBeforeItRenders) {
