@@ -22,7 +22,7 @@ Texture2D* const kB = reinterpret_cast<Texture2D*>(0x20);
 // command) and the quad's corners.
 struct Quad {
     char what;
-    float x0, y0, x1, y1;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 
 std::string drawOrder(Renderer& renderer, const std::vector<Quad>& quads) {
