@@ -133,7 +133,7 @@ class BatchReorderPixelTest : public RenderTest {};
 // picture with reordering is byte for byte the picture without.
 TEST_F(BatchReorderPixelTest, ThePictureDoesNotChange) {
     Texture2D* red = makeTexture(8, 8, [](int x, int y) { return Color4B(200, 0, 0, (x + y) % 3 ? 200 : 90); });
-    Texture2D* blue = makeTexture(8, 8, [](int x, int y) { return Color4B(0, 0, 180, x > 4 ? 180 : 60); });
+    Texture2D* blue = makeTexture(8, 8, [](int x, int) { return Color4B(0, 0, 180, x > 4 ? 180 : 60); });
     Node* root = Node::create();
     unsigned seed = 12345;
     auto next = [&seed](int range) {
