@@ -74,6 +74,22 @@ void Texture2D::releasePixelData() {
     pixels_.shrink_to_fit();
 }
 
+bool Texture2D::reloadPixelData() {
+    if (!pixels_.empty()) return true;
+    if (!canReloadPixelData()) return false;
+    Image image;
+    if (!image.initWithImageFile(path_)) return false;
+    if (image.getWidth() != pixelsWide_ || image.getHeight() != pixelsHigh_) {
+        // Its frames were cut for the old size.
+        log("Texture2D: '%s' is now %dx%d, was %dx%d; not reloaded", path_.c_str(), image.getWidth(),
+            image.getHeight(), pixelsWide_, pixelsHigh_);
+        return false;
+    }
+    premultipliedAlpha_ = image.hasPremultipliedAlpha();
+    pixels_ = std::move(image.getData());
+    return true;
+}
+
 bool Texture2D::updatePixels(int x, int y, int width, int height, const uint8_t* rgba) {
     if (!rgba || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > pixelsWide_ || y + height > pixelsHigh_ ||
         pixels_.size() < static_cast<size_t>(pixelsWide_) * pixelsHigh_ * 4)

@@ -53,7 +53,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         texture->release();
         return nullptr;
     }
-    texture->setPath(key);
+    texture->setSourceFile(key);
     textures_.emplace(key, texture);  // the cache keeps the creation reference
     return texture;
 }
@@ -134,7 +134,7 @@ void TextureCache::cacheImages(const std::vector<std::string>& keys, std::vector
             texture->release();
             continue;
         }
-        texture->setPath(keys[i]);
+        texture->setSourceFile(keys[i]);
         textures_.emplace(keys[i], texture);
     }
 }

@@ -1,10 +1,12 @@
 // Texture cache and sprite-frame cache on the hand-written atlas in fixtures/atlas.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/base/FileUtils.h"
+#include "engine/sprites/Image.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/Texture2D.h"
@@ -170,6 +172,37 @@ TEST_F(AtlasTest, PrefetchedImagesArriveOnFirstUse) {
     cache->prefetchImages(files);
     cache->prefetchImages({kAtlasDir + "plain.png"});  // a second one takes the first in
     TextureCache::destroyInstance();
+}
+
+TEST_F(AtlasTest, AFileTextureReloadsItsPixelsUnlessTheFileChangedSize) {
+    const std::string path = testing::TempDir() + "/reload.png";
+    const std::vector<uint8_t> two(2 * 2 * 4, 200), three(3 * 3 * 4, 100);
+    ASSERT_TRUE(Image::writePng(path, two.data(), 2, 2));
+    Texture2D* texture = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    const std::vector<uint8_t> decoded = texture->getPixelData();
+    ASSERT_TRUE(texture->canReloadPixelData());
+    texture->releasePixelData();
+    ASSERT_TRUE(texture->getPixelData().empty());
+    EXPECT_TRUE(texture->reloadPixelData());
+    EXPECT_EQ(texture->getPixelData(), decoded);
+
+    // Rewritten at another size, it is not taken: the frames were cut for the old one.
+    ASSERT_TRUE(Image::writePng(path, three.data(), 3, 3));
+    texture->releasePixelData();
+    LogCapture logs;
+    EXPECT_FALSE(texture->reloadPixelData());
+    EXPECT_EQ(logs.lines.size(), 1u);
+    EXPECT_TRUE(texture->getPixelData().empty());
+    EXPECT_EQ(texture->getPixelsWide(), 2);
+    std::remove(path.c_str());
+    EXPECT_FALSE(texture->reloadPixelData());  // gone: also refused
+
+    // Pixels made in memory have no file to come back from.
+    auto* made = new Texture2D();
+    ASSERT_TRUE(made->initWithData(two.data(), 2, 2, true, 1.0f));
+    EXPECT_FALSE(made->canReloadPixelData());
+    made->release();
 }
 
 TEST(Texture2D, ContentSizeIsPixelsOverContentScale) {

@@ -2,12 +2,16 @@
 // projection, blend modes, texture life, custom commands and frame capture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "RenderTestFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/sprites/Image.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/TextureCache.h"
 
 using namespace eng;
 
@@ -192,6 +196,57 @@ TEST_F(GLESBackendTest, TexturesUploadOnFirstUseAndGoWhenTheEngineDropsThem) {
     }
     AutoreleasePool::getInstance().clear();  // the sprite goes, and its texture with it
     EXPECT_EQ(backend().getUploadedTextureCount(), 0u);
+}
+
+// Screens for the texture release: only another kind of screen leaves textures behind.
+class MenuScreen : public Scene {};
+class RunScreen : public Scene {};
+
+template <class S>
+S* screenShowing(Texture2D* texture) {
+    S* screen = createAutoreleased<S>();
+    if (texture) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setScale(16.0f);
+        s->setPosition(Vec2(64, 64));
+        screen->addChild(s);
+    }
+    return screen;
+}
+
+TEST_F(GLESBackendTest, TexturesOfAScreenLeftBehindAreReleasedAndReloadFromTheirFile) {
+    // A 2×2 file of four colours, so a reload that got rows or channels wrong shows.
+    const std::string path = testing::TempDir() + "/left_behind.png";
+    const std::vector<uint8_t> file = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(Image::writePng(path, file.data(), 2, 2));
+    Texture2D* fromFile = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(fromFile, nullptr);
+    fromFile->setAliasTexParameters();
+    Texture2D* madeHere = makeSolidTexture(2, 2, kBlue);  // no file to come back from
+    const auto quadrants = [this] {
+        return std::vector<bool>{near(pixel(56, 72), kRed), near(pixel(72, 72), kGreen), near(pixel(56, 56), kBlue),
+                                 near(pixel(72, 56), kWhite)};
+    };
+
+    runFrames(screenShowing<MenuScreen>(fromFile), 2);
+    EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
+    EXPECT_TRUE(fromFile->getPixelData().empty());  // GL holds the only copy
+    // A restarted screen of the same kind keeps them, even when it draws something else.
+    runFrames(screenShowing<MenuScreen>(madeHere), Director::kScreenSettleFrames + 2);
+    EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+    // Another kind of screen: kept until it has settled, then only what it draws stays.
+    runFrames(screenShowing<RunScreen>(madeHere), Director::kScreenSettleFrames - 2);
+    EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+    runFrames(nullptr, 4);
+    EXPECT_EQ(backend().getUploadedTextureCount(), 1u);
+    EXPECT_TRUE(near(pixel(64, 64), kBlue));
+    // Wanted again: decoded from the file and drawn as before.
+    runFrames(screenShowing<MenuScreen>(fromFile), 1);
+    EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
+    EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+    EXPECT_TRUE(fromFile->getPixelData().empty());
+    TextureCache::destroyInstance();
+    std::remove(path.c_str());
 }
 
 TEST_F(GLESBackendTest, CustomCommandsRunInOrderWithTheBackend) {

@@ -176,10 +176,29 @@ void GLESRenderBackend::textureDestroyed(Texture2D* texture) {
     textures_.erase(it);
 }
 
+void GLESRenderBackend::screenChanged() { screenStart_ = frames_; }
+
+void GLESRenderBackend::releaseTexturesOfScreensLeft() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.lastDrawn < screenStart_ && it->first->canReloadPixelData()) {
+            if (currentTexture_ == it->second.name) currentTexture_ = ~0u;
+            glDeleteTextures(1, &it->second.name);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
     if (!texture) return whiteTexture_;
     auto it = textures_.find(texture);
-    if (it != textures_.end() && it->second.version == texture->getVersion()) return it->second.name;
+    if (it != textures_.end() && it->second.version == texture->getVersion()) {
+        it->second.lastDrawn = frames_;
+        return it->second.name;
+    }
+    // A texture let go of with its screen comes back from its file.
+    if (it == textures_.end()) texture->reloadPixelData();
     const std::vector<uint8_t>& pixels = texture->getPixelData();
     const size_t needed = static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
     const bool upload = needed != 0 && pixels.size() >= needed;
@@ -195,6 +214,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
                         GL_UNSIGNED_BYTE, pixels.data() + firstRow * rowBytes);
         applyTexParameters(texture->getTexParameters());
         it->second.version = texture->getVersion();
+        it->second.lastDrawn = frames_;
         return it->second.name;
     }
     if (!upload && it == textures_.end()) {
@@ -215,6 +235,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
     }
     applyTexParameters(texture->getTexParameters());
     entry.version = texture->getVersion();
+    entry.lastDrawn = frames_;
     return entry.name;
 }
 

@@ -49,6 +49,9 @@ public:
 
     void render(const RenderFrame& frame) override;
     void textureDestroyed(Texture2D* texture) override;
+    void screenChanged() override;
+    // Deletes them; one drawn again is decoded and uploaded anew.
+    void releaseTexturesOfScreensLeft() override;
 
     // Reads the framebuffer as drawn so far (before the host swaps). x, y: the region's
     // bottom-left in pixels from the surface's bottom-left; rows come top row first,
@@ -71,6 +74,7 @@ private:
     struct UploadedTexture {
         GLuint name = 0;
         uint32_t version = 0;
+        unsigned long long lastDrawn = 0;  // frames_ of the last frame that drew it
     };
 
     GLuint textureFor(Texture2D* texture);
@@ -100,6 +104,7 @@ private:
     float projection_[4] = {1.0f, 1.0f, 0.0f, 0.0f};
 
     std::unordered_map<Texture2D*, UploadedTexture> textures_;
+    unsigned long long screenStart_ = 0;  // frames_ when the current screen began
 
     // Cached state; invalid values force the next apply.
     int currentProgram_ = -1;
