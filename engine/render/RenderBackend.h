@@ -17,7 +17,8 @@ public:
     // Another kind of screen took over (the director calls it).
     virtual void screenChanged() {}
     // Some time after screenChanged: a backend may let go of the textures no frame drew since
-    // then and that can reload from their files (the screens left behind drew them).
+    // then and that can reload from their files (the screens left behind drew them, or they
+    // wait, decoded, for a screen to come).
     virtual void releaseTexturesOfScreensLeft() {}
 };
 

@@ -78,15 +78,29 @@ bool Texture2D::reloadPixelData() {
     if (!pixels_.empty()) return true;
     if (!canReloadPixelData()) return false;
     Image image;
-    if (!image.initWithImageFile(path_)) return false;
-    if (image.getWidth() != pixelsWide_ || image.getHeight() != pixelsHigh_) {
-        // Its frames were cut for the old size.
-        log("Texture2D: '%s' is now %dx%d, was %dx%d; not reloaded", path_.c_str(), image.getWidth(),
-            image.getHeight(), pixelsWide_, pixelsHigh_);
+    image.initWithImageFile(path_);
+    return reloadPixelData(std::move(image));
+}
+
+bool Texture2D::reloadPixelData(Image&& decoded) {
+    if (!pixels_.empty()) return true;
+    if (!canReloadPixelData()) return false;
+    // A failure is final, so a file gone or changed is not read again every frame.
+    if (!decoded.isValid()) {
+        log("Texture2D: '%s' cannot be read again", path_.c_str());
+        reloadsFromFile_ = false;
         return false;
     }
-    premultipliedAlpha_ = image.hasPremultipliedAlpha();
-    pixels_ = std::move(image.getData());
+    if (decoded.getWidth() != pixelsWide_ || decoded.getHeight() != pixelsHigh_) {
+        // Its frames were cut for the old size.
+        log("Texture2D: '%s' is now %dx%d, was %dx%d; not reloaded", path_.c_str(), decoded.getWidth(),
+            decoded.getHeight(), pixelsWide_, pixelsHigh_);
+        reloadsFromFile_ = false;
+        return false;
+    }
+    premultipliedAlpha_ = decoded.hasPremultipliedAlpha();
+    pixels_ = std::move(decoded.getData());
+    decoded = Image();
     return true;
 }
 

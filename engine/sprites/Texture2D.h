@@ -57,9 +57,12 @@ public:
     // A texture made from an image file can decode it again once its pixels were dropped,
     // so a backend may forget a texture nothing draws and upload it again when it is needed.
     bool canReloadPixelData() const { return reloadsFromFile_ && !keepsPixels_; }
-    // Decodes the file again when the pixels are gone; false (one log line) when the file
-    // cannot be read or no longer has the texture's size. True when the pixels are there.
+    // Decodes the file again when the pixels are gone; false (logged) when the file cannot be
+    // read or no longer has the texture's size, and then it is not tried again. True when the
+    // pixels are there.
     bool reloadPixelData();
+    // The same with the file already decoded (the texture cache decodes many at once).
+    bool reloadPixelData(Image&& decoded);
 
     // For pages written a part at a time (the label atlas): the pixels stay after upload and
     // updatePixels changes a rectangle of them; the backend then uploads only those rows.

@@ -209,6 +209,19 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     textures_.erase(it);
 }
 
+void TextureCache::reloadPixelData(const std::vector<Texture2D*>& textures) {
+    std::vector<std::string> keys;
+    for (Texture2D* texture : textures) keys.push_back(texture->getPath());
+    std::vector<std::vector<uint8_t>> bytes = readAll(keys);
+    std::vector<Image> images = decodeAll(keys, bytes);
+    for (size_t i = 0; i < textures.size(); ++i) textures[i]->reloadPixelData(std::move(images[i]));
+}
+
+void TextureCache::forEachTexture(const std::function<void(Texture2D*)>& fn) const {
+    takePrefetched();
+    for (const auto& entry : textures_) fn(entry.second);
+}
+
 void TextureCache::removeUnusedTextures() {
     takePrefetched();
     for (auto it = textures_.begin(); it != textures_.end();) {

@@ -195,8 +195,25 @@ TEST_F(AtlasTest, AFileTextureReloadsItsPixelsUnlessTheFileChangedSize) {
     EXPECT_EQ(logs.lines.size(), 1u);
     EXPECT_TRUE(texture->getPixelData().empty());
     EXPECT_EQ(texture->getPixelsWide(), 2);
+    // Not tried again (a backend asks every frame the texture is drawn).
+    EXPECT_FALSE(texture->canReloadPixelData());
+    EXPECT_FALSE(texture->reloadPixelData());
+    EXPECT_EQ(logs.lines.size(), 1u);
     std::remove(path.c_str());
-    EXPECT_FALSE(texture->reloadPixelData());  // gone: also refused
+
+    // Decoded elsewhere (many at once): the same checks, and a file gone is refused.
+    const std::string other = testing::TempDir() + "/reload_other.png";
+    ASSERT_TRUE(Image::writePng(other, two.data(), 2, 2));
+    std::vector<Texture2D*> textures = {TextureCache::getInstance()->addImage(other)};
+    ASSERT_NE(textures[0], nullptr);
+    textures[0]->releasePixelData();
+    TextureCache::getInstance()->reloadPixelData(textures);
+    EXPECT_EQ(textures[0]->getPixelData(), decoded);
+    textures[0]->releasePixelData();
+    std::remove(other.c_str());
+    TextureCache::getInstance()->reloadPixelData(textures);
+    EXPECT_TRUE(textures[0]->getPixelData().empty());
+    EXPECT_FALSE(textures[0]->canReloadPixelData());
 
     // Pixels made in memory have no file to come back from.
     auto* made = new Texture2D();

@@ -223,6 +223,13 @@ TEST_F(GLESBackendTest, TexturesOfAScreenLeftBehindAreReleasedAndReloadFromTheir
     ASSERT_NE(fromFile, nullptr);
     fromFile->setAliasTexParameters();
     Texture2D* madeHere = makeSolidTexture(2, 2, kBlue);  // no file to come back from
+    // Decoded ahead for a screen that does not come yet.
+    const std::string ahead = testing::TempDir() + "/decoded_ahead.png";
+    ASSERT_TRUE(Image::writePng(ahead, file.data(), 2, 2));
+    Texture2D* waiting = TextureCache::getInstance()->addImage(ahead);
+    ASSERT_NE(waiting, nullptr);
+    waiting->setAliasTexParameters();
+    EXPECT_FALSE(waiting->getPixelData().empty());
     const auto quadrants = [this] {
         return std::vector<bool>{near(pixel(56, 72), kRed), near(pixel(72, 72), kGreen), near(pixel(56, 56), kBlue),
                                  near(pixel(72, 56), kWhite)};
@@ -239,14 +246,18 @@ TEST_F(GLESBackendTest, TexturesOfAScreenLeftBehindAreReleasedAndReloadFromTheir
     EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
     runFrames(nullptr, 4);
     EXPECT_EQ(backend().getUploadedTextureCount(), 1u);
+    EXPECT_TRUE(waiting->getPixelData().empty());
     EXPECT_TRUE(near(pixel(64, 64), kBlue));
     // Wanted again: decoded from the file and drawn as before.
     runFrames(screenShowing<MenuScreen>(fromFile), 1);
     EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
     EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
     EXPECT_TRUE(fromFile->getPixelData().empty());
+    runFrames(screenShowing<RunScreen>(waiting), 1);
+    EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
     TextureCache::destroyInstance();
     std::remove(path.c_str());
+    std::remove(ahead.c_str());
 }
 
 TEST_F(GLESBackendTest, CustomCommandsRunInOrderWithTheBackend) {

@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/Texture2D.h"
+#include "engine/sprites/TextureCache.h"
 
 namespace eng {
 
@@ -188,6 +189,24 @@ void GLESRenderBackend::releaseTexturesOfScreensLeft() {
             ++it;
         }
     }
+    // Sheets decoded ahead for another screen would hold a second screenful of pixels.
+    TextureCache::getInstance()->forEachTexture([this](Texture2D* texture) {
+        if (texture->canReloadPixelData() && !textures_.count(texture)) texture->releasePixelData();
+    });
+}
+
+void GLESRenderBackend::reloadTexturesOf(const RenderFrame& frame) {
+    std::vector<Texture2D*> released;
+    for (const DrawBatch& batch : frame.batches) {
+        Texture2D* texture = batch.texture;
+        if (!texture || batch.kind != DrawBatch::Kind::Triangles || textures_.count(texture) ||
+            !texture->getPixelData().empty() || !texture->canReloadPixelData() ||
+            std::find(released.begin(), released.end(), texture) != released.end())
+            continue;
+        released.push_back(texture);
+    }
+    // A screen coming back wants several sheets in its first frame.
+    if (!released.empty()) TextureCache::getInstance()->reloadPixelData(released);
 }
 
 GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
@@ -446,6 +465,7 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint32_t)),
                  frame.indices.empty() ? nullptr : frame.indices.data(), GL_STREAM_DRAW);
 
+    reloadTexturesOf(frame);
     for (const DrawBatch& batch : frame.batches) {
         switch (batch.kind) {
             case DrawBatch::Kind::Triangles: drawBatch(batch); break;

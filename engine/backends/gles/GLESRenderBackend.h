@@ -50,7 +50,8 @@ public:
     void render(const RenderFrame& frame) override;
     void textureDestroyed(Texture2D* texture) override;
     void screenChanged() override;
-    // Deletes them; one drawn again is decoded and uploaded anew.
+    // Deletes them, and drops the pixels of cached ones never uploaded; one drawn again is
+    // decoded and uploaded anew.
     void releaseTexturesOfScreensLeft() override;
 
     // Reads the framebuffer as drawn so far (before the host swaps). x, y: the region's
@@ -77,6 +78,8 @@ private:
         unsigned long long lastDrawn = 0;  // frames_ of the last frame that drew it
     };
 
+    // Decodes together the released textures the frame draws (textureFor would one by one).
+    void reloadTexturesOf(const RenderFrame& frame);
     GLuint textureFor(Texture2D* texture);
     // On the bound texture.
     void applyTexParameters(const Texture2D::TexParams& params);
