@@ -166,7 +166,8 @@ void Director::mainLoop(float dt) {
     }
     renderer_->endFrame();
     ++totalFrames_;
-    if (screenSettlesAt_ && totalFrames_ >= screenSettlesAt_) {
+    // Not while a transition runs: the screen it brings has not drawn yet.
+    if (screenSettlesAt_ && totalFrames_ >= screenSettlesAt_ && !dynamic_cast<TransitionScene*>(runningScene_)) {
         screenSettlesAt_ = 0;
         if (RenderBackend* backend = renderer_->getBackend()) backend->releaseTexturesOfScreensLeft();
         LabelAtlas::getInstance()->releaseEmptyPages();

@@ -9,6 +9,7 @@
 #include "RenderTestFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/TransitionScene.h"
 #include "engine/sprites/Image.h"
 #include "engine/sprites/Sprite.h"
 #include "engine/sprites/TextureCache.h"
@@ -255,6 +256,14 @@ TEST_F(GLESBackendTest, TexturesOfAScreenLeftBehindAreReleasedAndReloadFromTheir
     EXPECT_TRUE(fromFile->getPixelData().empty());
     runFrames(screenShowing<RunScreen>(waiting), 1);
     EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
+    // Nothing goes while a transition runs: the screen it brings may want what waits.
+    const std::string later = testing::TempDir() + "/decoded_later.png";
+    ASSERT_TRUE(Image::writePng(later, file.data(), 2, 2));
+    Texture2D* wanted = TextureCache::getInstance()->addImage(later);
+    ASSERT_NE(wanted, nullptr);
+    runFrames(TransitionScene::create(30.0f, screenShowing<MenuScreen>(madeHere)), Director::kScreenSettleFrames + 5);
+    EXPECT_FALSE(wanted->getPixelData().empty());
+    std::remove(later.c_str());
     TextureCache::destroyInstance();
     std::remove(path.c_str());
     std::remove(ahead.c_str());
