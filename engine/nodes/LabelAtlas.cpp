@@ -156,6 +156,11 @@ void LabelAtlas::remove(Place& place) {
     place = Place();
 }
 
+void LabelAtlas::releaseEmptyPages() {
+    pages_.erase(std::remove_if(pages_.begin(), pages_.end(), [](const Page& p) { return p.places == 0; }),
+                 pages_.end());
+}
+
 bool LabelAtlas::isPage(const Texture2D* texture) const {
     return std::any_of(pages_.begin(), pages_.end(), [texture](const Page& p) { return p.texture.get() == texture; });
 }

@@ -45,6 +45,9 @@ public:
     Place add(const uint8_t* rgba, int width, int height);
     // Gives the place back (a place of a forgotten atlas is ignored) and empties it.
     void remove(Place& place);
+    // Drops the pages no label is on (the director calls it some time after a screen
+    // changed, so a label that changes its text does not make a page anew each time).
+    void releaseEmptyPages();
 
     size_t getPageCount() const { return pages_.size(); }
     Texture2D* getPage(size_t index) const { return pages_[index].texture.get(); }

@@ -14,6 +14,12 @@ public:
     virtual void render(const RenderFrame& frame) = 0;
     // A texture is going away; drop whatever the backend uploaded for it.
     virtual void textureDestroyed(Texture2D* /*texture*/) {}
+    // Another kind of screen took over (the director calls it).
+    virtual void screenChanged() {}
+    // Some time after screenChanged: a backend may let go of the textures no frame drew since
+    // then and that can reload from their files (the screens left behind drew them, or they
+    // wait, decoded, for a screen to come).
+    virtual void releaseTexturesOfScreensLeft() {}
 };
 
 }  // namespace eng

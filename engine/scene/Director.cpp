@@ -5,6 +5,8 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/nodes/LabelAtlas.h"
+#include "engine/render/RenderBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -101,6 +103,12 @@ void Director::setNextScene() {
         if (cleanupLeavingScene_) leaving->cleanup();
     }
     runningScene_ = incoming;  // the reference nextScene_ held
+    // A run restarted is the same screen: only another kind of scene leaves textures behind.
+    if (incoming && !incomingIsTransition && (!screenType_ || *screenType_ != typeid(*incoming))) {
+        screenType_ = &typeid(*incoming);
+        if (RenderBackend* backend = renderer_->getBackend()) backend->screenChanged();
+        screenSettlesAt_ = totalFrames_ + kScreenSettleFrames;
+    }
     if (runningScene_ && !alreadyEntered && leaving != incoming) {
         runningScene_->onEnter();
         runningScene_->onEnterTransitionDidFinish();
@@ -158,6 +166,12 @@ void Director::mainLoop(float dt) {
     }
     renderer_->endFrame();
     ++totalFrames_;
+    // Not while a transition runs: the screen it brings has not drawn yet.
+    if (screenSettlesAt_ && totalFrames_ >= screenSettlesAt_ && !dynamic_cast<TransitionScene*>(runningScene_)) {
+        screenSettlesAt_ = 0;
+        if (RenderBackend* backend = renderer_->getBackend()) backend->releaseTexturesOfScreensLeft();
+        LabelAtlas::getInstance()->releaseEmptyPages();
+    }
     AutoreleasePool::getInstance().clear();
 }
 
@@ -177,6 +191,8 @@ void Director::reset() {
     AutoreleasePool::getInstance().clear();
     setView(nullptr);
     cleanupLeavingScene_ = true;
+    screenType_ = nullptr;
+    screenSettlesAt_ = 0;
     animationInterval_ = 1.0f / 60.0f;
     deltaTime_ = 0.0f;
     totalFrames_ = 0;

@@ -7,6 +7,7 @@
 // into the renderer → renderer endFrame → autorelease pool cleared.
 #pragma once
 
+#include <typeinfo>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -43,6 +44,10 @@ public:
     // The scene that will take over at the next frame, if any.
     Scene* getNextScene() const { return nextScene_; }
     size_t getSceneCount() const { return sceneStack_.size(); }
+
+    // Frames a new kind of screen draws before the textures only the screens before it drew
+    // (and empty label pages) are let go of; they come back from their files when drawn.
+    static constexpr unsigned int kScreenSettleFrames = 300;
 
     // --- Frame loop ---
     // One frame of dt seconds. The host calls it every animation interval while animating.
@@ -101,6 +106,10 @@ private:
     Scene* nextScene_ = nullptr;             // retained
     std::vector<Scene*> sceneStack_;         // retained; the back is the current scene
     bool cleanupLeavingScene_ = true;
+    // The class of the last screen run (transitions aside). A new class tells the backend,
+    // and kScreenSettleFrames later what only the screens before drew is let go of.
+    const std::type_info* screenType_ = nullptr;
+    unsigned int screenSettlesAt_ = 0;  // 0: nothing pending
 
     float animationInterval_ = 1.0f / 60.0f;
     float deltaTime_ = 0.0f;

@@ -74,6 +74,36 @@ void Texture2D::releasePixelData() {
     pixels_.shrink_to_fit();
 }
 
+bool Texture2D::reloadPixelData() {
+    if (!pixels_.empty()) return true;
+    if (!canReloadPixelData()) return false;
+    Image image;
+    image.initWithImageFile(path_);
+    return reloadPixelData(std::move(image));
+}
+
+bool Texture2D::reloadPixelData(Image&& decoded) {
+    if (!pixels_.empty()) return true;
+    if (!canReloadPixelData()) return false;
+    // A failure is final, so a file gone or changed is not read again every frame.
+    if (!decoded.isValid()) {
+        log("Texture2D: '%s' cannot be read again", path_.c_str());
+        reloadsFromFile_ = false;
+        return false;
+    }
+    if (decoded.getWidth() != pixelsWide_ || decoded.getHeight() != pixelsHigh_) {
+        // Its frames were cut for the old size.
+        log("Texture2D: '%s' is now %dx%d, was %dx%d; not reloaded", path_.c_str(), decoded.getWidth(),
+            decoded.getHeight(), pixelsWide_, pixelsHigh_);
+        reloadsFromFile_ = false;
+        return false;
+    }
+    premultipliedAlpha_ = decoded.hasPremultipliedAlpha();
+    pixels_ = std::move(decoded.getData());
+    decoded = Image();
+    return true;
+}
+
 bool Texture2D::updatePixels(int x, int y, int width, int height, const uint8_t* rgba) {
     if (!rgba || width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > pixelsWide_ || y + height > pixelsHigh_ ||
         pixels_.size() < static_cast<size_t>(pixelsWide_) * pixelsHigh_ * 4)

@@ -54,6 +54,15 @@ public:
     const std::vector<uint8_t>& getPixelData() const { return pixels_; }
     // Does nothing for a texture that keeps its pixels.
     void releasePixelData();
+    // A texture made from an image file can decode it again once its pixels were dropped,
+    // so a backend may forget a texture nothing draws and upload it again when it is needed.
+    bool canReloadPixelData() const { return reloadsFromFile_ && !keepsPixels_; }
+    // Decodes the file again when the pixels are gone; false (logged) when the file cannot be
+    // read or no longer has the texture's size, and then it is not tried again. True when the
+    // pixels are there.
+    bool reloadPixelData();
+    // The same with the file already decoded (the texture cache decodes many at once).
+    bool reloadPixelData(Image&& decoded);
 
     // For pages written a part at a time (the label atlas): the pixels stay after upload and
     // updatePixels changes a rectangle of them; the backend then uploads only those rows.
@@ -77,6 +86,11 @@ public:
     // The cache key (resolved full path) when it came through the texture cache.
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
+    // The image file (resolved full path) the pixels came from; makes them reloadable.
+    void setSourceFile(const std::string& fullPath) {
+        path_ = fullPath;
+        reloadsFromFile_ = !fullPath.empty();
+    }
 
 private:
     int pixelsWide_ = 0;
@@ -88,6 +102,7 @@ private:
     uint32_t version_ = 0;
     std::string path_;
     bool keepsPixels_ = false;
+    bool reloadsFromFile_ = false;
     int changedFirst_ = 0, changedEnd_ = 0;
 };
 

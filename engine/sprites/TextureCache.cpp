@@ -53,7 +53,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         texture->release();
         return nullptr;
     }
-    texture->setPath(key);
+    texture->setSourceFile(key);
     textures_.emplace(key, texture);  // the cache keeps the creation reference
     return texture;
 }
@@ -134,7 +134,7 @@ void TextureCache::cacheImages(const std::vector<std::string>& keys, std::vector
             texture->release();
             continue;
         }
-        texture->setPath(keys[i]);
+        texture->setSourceFile(keys[i]);
         textures_.emplace(keys[i], texture);
     }
 }
@@ -207,6 +207,19 @@ void TextureCache::removeTextureForKey(const std::string& key) {
     if (it == textures_.end()) return;
     it->second->release();
     textures_.erase(it);
+}
+
+void TextureCache::reloadPixelData(const std::vector<Texture2D*>& textures) {
+    std::vector<std::string> keys;
+    for (Texture2D* texture : textures) keys.push_back(texture->getPath());
+    std::vector<std::vector<uint8_t>> bytes = readAll(keys);
+    std::vector<Image> images = decodeAll(keys, bytes);
+    for (size_t i = 0; i < textures.size(); ++i) textures[i]->reloadPixelData(std::move(images[i]));
+}
+
+void TextureCache::forEachTexture(const std::function<void(Texture2D*)>& fn) const {
+    takePrefetched();
+    for (const auto& entry : textures_) fn(entry.second);
 }
 
 void TextureCache::removeUnusedTextures() {

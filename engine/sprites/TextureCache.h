@@ -3,6 +3,7 @@
 // The cache retains its textures; sprites and frames retain what they use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +40,11 @@ public:
     // Drops the textures nothing else holds.
     void removeUnusedTextures();
     void removeAllTextures();
+    // Texture2D::reloadPixelData for textures whose pixels were dropped, their files decoded
+    // in parallel as addImages does.
+    void reloadPixelData(const std::vector<Texture2D*>& textures);
+    // Calls fn with every cached texture.
+    void forEachTexture(const std::function<void(Texture2D*)>& fn) const;
     size_t getTextureCount() const {
         takePrefetched();
         return textures_.size();

@@ -1,10 +1,12 @@
 // Texture cache and sprite-frame cache on the hand-written atlas in fixtures/atlas.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/base/FileUtils.h"
+#include "engine/sprites/Image.h"
 #include "engine/sprites/SpriteFrame.h"
 #include "engine/sprites/SpriteFrameCache.h"
 #include "engine/sprites/Texture2D.h"
@@ -170,6 +172,54 @@ TEST_F(AtlasTest, PrefetchedImagesArriveOnFirstUse) {
     cache->prefetchImages(files);
     cache->prefetchImages({kAtlasDir + "plain.png"});  // a second one takes the first in
     TextureCache::destroyInstance();
+}
+
+TEST_F(AtlasTest, AFileTextureReloadsItsPixelsUnlessTheFileChangedSize) {
+    const std::string path = testing::TempDir() + "/reload.png";
+    const std::vector<uint8_t> two(2 * 2 * 4, 200), three(3 * 3 * 4, 100);
+    ASSERT_TRUE(Image::writePng(path, two.data(), 2, 2));
+    Texture2D* texture = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(texture, nullptr);
+    const std::vector<uint8_t> decoded = texture->getPixelData();
+    ASSERT_TRUE(texture->canReloadPixelData());
+    texture->releasePixelData();
+    ASSERT_TRUE(texture->getPixelData().empty());
+    EXPECT_TRUE(texture->reloadPixelData());
+    EXPECT_EQ(texture->getPixelData(), decoded);
+
+    // Rewritten at another size, it is not taken: the frames were cut for the old one.
+    ASSERT_TRUE(Image::writePng(path, three.data(), 3, 3));
+    texture->releasePixelData();
+    LogCapture logs;
+    EXPECT_FALSE(texture->reloadPixelData());
+    EXPECT_EQ(logs.lines.size(), 1u);
+    EXPECT_TRUE(texture->getPixelData().empty());
+    EXPECT_EQ(texture->getPixelsWide(), 2);
+    // Not tried again (a backend asks every frame the texture is drawn).
+    EXPECT_FALSE(texture->canReloadPixelData());
+    EXPECT_FALSE(texture->reloadPixelData());
+    EXPECT_EQ(logs.lines.size(), 1u);
+    std::remove(path.c_str());
+
+    // Decoded elsewhere (many at once): the same checks, and a file gone is refused.
+    const std::string other = testing::TempDir() + "/reload_other.png";
+    ASSERT_TRUE(Image::writePng(other, two.data(), 2, 2));
+    std::vector<Texture2D*> textures = {TextureCache::getInstance()->addImage(other)};
+    ASSERT_NE(textures[0], nullptr);
+    textures[0]->releasePixelData();
+    TextureCache::getInstance()->reloadPixelData(textures);
+    EXPECT_EQ(textures[0]->getPixelData(), decoded);
+    textures[0]->releasePixelData();
+    std::remove(other.c_str());
+    TextureCache::getInstance()->reloadPixelData(textures);
+    EXPECT_TRUE(textures[0]->getPixelData().empty());
+    EXPECT_FALSE(textures[0]->canReloadPixelData());
+
+    // Pixels made in memory have no file to come back from.
+    auto* made = new Texture2D();
+    ASSERT_TRUE(made->initWithData(two.data(), 2, 2, true, 1.0f));
+    EXPECT_FALSE(made->canReloadPixelData());
+    made->release();
 }
 
 TEST(Texture2D, ContentSizeIsPixelsOverContentScale) {

@@ -2,12 +2,17 @@
 // projection, blend modes, texture life, custom commands and frame capture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "RenderTestFixture.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/LayerColor.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/sprites/Image.h"
 #include "engine/sprites/Sprite.h"
+#include "engine/sprites/TextureCache.h"
 
 using namespace eng;
 
@@ -226,6 +231,76 @@ TEST_F(GLESBackendTest, TexturesUploadOnFirstUseAndGoWhenTheEngineDropsThem) {
     }
     AutoreleasePool::getInstance().clear();  // the sprite goes, and its texture with it
     EXPECT_EQ(backend().getUploadedTextureCount(), 0u);
+}
+
+// Screens for the texture release: only another kind of screen leaves textures behind.
+class MenuScreen : public Scene {};
+class RunScreen : public Scene {};
+
+template <class S>
+S* screenShowing(Texture2D* texture) {
+    S* screen = createAutoreleased<S>();
+    if (texture) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setScale(16.0f);
+        s->setPosition(Vec2(64, 64));
+        screen->addChild(s);
+    }
+    return screen;
+}
+
+TEST_F(GLESBackendTest, TexturesOfAScreenLeftBehindAreReleasedAndReloadFromTheirFile) {
+    // A 2×2 file of four colours, so a reload that got rows or channels wrong shows.
+    const std::string path = testing::TempDir() + "/left_behind.png";
+    const std::vector<uint8_t> file = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(Image::writePng(path, file.data(), 2, 2));
+    Texture2D* fromFile = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(fromFile, nullptr);
+    fromFile->setAliasTexParameters();
+    Texture2D* madeHere = makeSolidTexture(2, 2, kBlue);  // no file to come back from
+    // Decoded ahead for a screen that does not come yet.
+    const std::string ahead = testing::TempDir() + "/decoded_ahead.png";
+    ASSERT_TRUE(Image::writePng(ahead, file.data(), 2, 2));
+    Texture2D* waiting = TextureCache::getInstance()->addImage(ahead);
+    ASSERT_NE(waiting, nullptr);
+    waiting->setAliasTexParameters();
+    EXPECT_FALSE(waiting->getPixelData().empty());
+    const auto quadrants = [this] {
+        return std::vector<bool>{near(pixel(56, 72), kRed), near(pixel(72, 72), kGreen), near(pixel(56, 56), kBlue),
+                                 near(pixel(72, 56), kWhite)};
+    };
+
+    runFrames(screenShowing<MenuScreen>(fromFile), 2);
+    EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
+    EXPECT_TRUE(fromFile->getPixelData().empty());  // GL holds the only copy
+    // A restarted screen of the same kind keeps them, even when it draws something else.
+    runFrames(screenShowing<MenuScreen>(madeHere), Director::kScreenSettleFrames + 2);
+    EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+    // Another kind of screen: kept until it has settled, then only what it draws stays.
+    runFrames(screenShowing<RunScreen>(madeHere), Director::kScreenSettleFrames - 2);
+    EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+    runFrames(nullptr, 4);
+    EXPECT_EQ(backend().getUploadedTextureCount(), 1u);
+    EXPECT_TRUE(waiting->getPixelData().empty());
+    EXPECT_TRUE(near(pixel(64, 64), kBlue));
+    // Wanted again: decoded from the file and drawn as before.
+    runFrames(screenShowing<MenuScreen>(fromFile), 1);
+    EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
+    EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+    EXPECT_TRUE(fromFile->getPixelData().empty());
+    runFrames(screenShowing<RunScreen>(waiting), 1);
+    EXPECT_EQ(quadrants(), std::vector<bool>(4, true));
+    // Nothing goes while a transition runs: the screen it brings may want what waits.
+    const std::string later = testing::TempDir() + "/decoded_later.png";
+    ASSERT_TRUE(Image::writePng(later, file.data(), 2, 2));
+    Texture2D* wanted = TextureCache::getInstance()->addImage(later);
+    ASSERT_NE(wanted, nullptr);
+    runFrames(TransitionScene::create(30.0f, screenShowing<MenuScreen>(madeHere)), Director::kScreenSettleFrames + 5);
+    EXPECT_FALSE(wanted->getPixelData().empty());
+    std::remove(later.c_str());
+    TextureCache::destroyInstance();
+    std::remove(path.c_str());
+    std::remove(ahead.c_str());
 }
 
 TEST_F(GLESBackendTest, CustomCommandsRunInOrderWithTheBackend) {

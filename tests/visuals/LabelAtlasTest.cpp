@@ -158,3 +158,34 @@ TEST_F(LabelAtlasTest, BadTextAndMissingFontsBehaveAsWithoutTheAtlas) {
 }
 
 }  // namespace
+
+TEST_F(LabelAtlasTest, PagesNoLabelIsOnAreReleasedAndComeBackWhenNeeded) {
+    atlas().setPageSize(160, 64);
+    std::vector<Label*> labels;
+    for (int i = 0; i < 12; ++i) labels.push_back(make("Wave " + std::to_string(i), 16.0f));
+    render();
+    const size_t pages = atlas().getPageCount();
+    ASSERT_GT(pages, 1u);
+    // The labels of the later pages go, the first page's stay.
+    Texture2D* first = atlas().getPage(0);
+    std::vector<Label*> kept;
+    for (Label* label : labels) {
+        if (label->getAtlasPage() == first)
+            kept.push_back(label);
+        else
+            root_->removeChild(label);
+    }
+    AutoreleasePool::getInstance().clear();
+    EXPECT_EQ(atlas().getPageCount(), pages);  // kept until asked
+    atlas().releaseEmptyPages();
+    ASSERT_EQ(atlas().getPageCount(), 1u);
+    EXPECT_EQ(atlas().getPage(0), first);
+    // More text takes a fresh page again.
+    for (int i = 0; i < 12; ++i) kept.push_back(make("Coin " + std::to_string(i), 16.0f));
+    render();
+    EXPECT_GT(atlas().getPageCount(), 1u);
+    for (Label* label : kept) {
+        SCOPED_TRACE(label->getString());
+        if (label->getAtlasPage()) expectOnPage(label);
+    }
+}

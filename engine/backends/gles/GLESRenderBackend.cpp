@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/sprites/Texture2D.h"
+#include "engine/sprites/TextureCache.h"
 
 namespace eng {
 
@@ -247,10 +248,48 @@ void GLESRenderBackend::textureDestroyed(Texture2D* texture) {
     textures_.erase(it);
 }
 
+void GLESRenderBackend::screenChanged() { screenStart_ = frames_; }
+
+void GLESRenderBackend::releaseTexturesOfScreensLeft() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.lastDrawn < screenStart_ && it->first->canReloadPixelData()) {
+            if (currentTexture_ == it->second.name) currentTexture_ = ~0u;
+            glDeleteTextures(1, &it->second.name);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Sheets decoded ahead for another screen would hold a second screenful of pixels.
+    TextureCache::getInstance()->forEachTexture([this](Texture2D* texture) {
+        if (texture->canReloadPixelData() && !textures_.count(texture)) texture->releasePixelData();
+    });
+}
+
+void GLESRenderBackend::reloadTexturesOf(const RenderFrame& frame, size_t first) {
+    std::vector<Texture2D*> released;
+    for (size_t b = first; b < frame.batches.size(); ++b) {
+        const DrawBatch& batch = frame.batches[b];
+        Texture2D* texture = batch.texture;
+        if (!texture || batch.kind != DrawBatch::Kind::Triangles || textures_.count(texture) ||
+            !texture->getPixelData().empty() || !texture->canReloadPixelData() ||
+            std::find(released.begin(), released.end(), texture) != released.end())
+            continue;
+        released.push_back(texture);
+    }
+    // A screen coming back wants several sheets in its first frame.
+    if (!released.empty()) TextureCache::getInstance()->reloadPixelData(released);
+}
+
 GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
     if (!texture) return whiteTexture_;
     auto it = textures_.find(texture);
-    if (it != textures_.end() && it->second.version == texture->getVersion()) return it->second.name;
+    if (it != textures_.end() && it->second.version == texture->getVersion()) {
+        it->second.lastDrawn = frames_;
+        return it->second.name;
+    }
+    // A texture let go of with its screen comes back from its file.
+    if (it == textures_.end()) texture->reloadPixelData();
     const std::vector<uint8_t>& pixels = texture->getPixelData();
     const size_t needed = static_cast<size_t>(texture->getPixelsWide()) * texture->getPixelsHigh() * 4;
     const bool upload = needed != 0 && pixels.size() >= needed;
@@ -267,6 +306,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
         applyTexParameters(texture->getTexParameters());
         it->second.version = texture->getVersion();
         it->second.opaque = false;
+        it->second.lastDrawn = frames_;
         return it->second.name;
     }
     if (!upload && it == textures_.end()) {
@@ -288,6 +328,7 @@ GLuint GLESRenderBackend::textureFor(Texture2D* texture) {
     }
     applyTexParameters(texture->getTexParameters());
     entry.version = texture->getVersion();
+    entry.lastDrawn = frames_;
     return entry.name;
 }
 
@@ -548,7 +589,9 @@ void GLESRenderBackend::render(const RenderFrame& frame) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.indices.size() * sizeof(uint32_t)),
                  frame.indices.empty() ? nullptr : frame.indices.data(), GL_STREAM_DRAW);
 
-    for (size_t b = cover.found ? cover.batch : 0; b < frame.batches.size(); ++b) {
+    const size_t firstBatch = cover.found ? cover.batch : 0;
+    reloadTexturesOf(frame, firstBatch);
+    for (size_t b = firstBatch; b < frame.batches.size(); ++b) {
         const DrawBatch& batch = frame.batches[b];
         if (cover.found && b == cover.batch) {
             drawFromCover(frame, batch, cover.indexOffset);

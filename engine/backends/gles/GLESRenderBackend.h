@@ -52,6 +52,10 @@ public:
 
     void render(const RenderFrame& frame) override;
     void textureDestroyed(Texture2D* texture) override;
+    void screenChanged() override;
+    // Deletes them, and drops the pixels of cached ones never uploaded; one drawn again is
+    // decoded and uploaded anew.
+    void releaseTexturesOfScreensLeft() override;
 
     // Reads the framebuffer as drawn so far (before the host swaps). x, y: the region's
     // bottom-left in pixels from the surface's bottom-left; rows come top row first,
@@ -79,6 +83,7 @@ private:
         GLuint name = 0;
         uint32_t version = 0;
         bool opaque = false;  // every texel of the last whole upload has alpha 255 (not after uploads in parts)
+        unsigned long long lastDrawn = 0;  // frames_ of the last frame that drew it
     };
     // Where a frame's drawing starts: the last quad, before any stencil or custom marker,
     // that covers the design rectangle with opaque pixels.
@@ -88,6 +93,9 @@ private:
         bool found = false;
     };
 
+    // Decodes together the released textures the frame draws from batch `first` on
+    // (textureFor would one by one).
+    void reloadTexturesOf(const RenderFrame& frame, size_t first);
     GLuint textureFor(Texture2D* texture);
     // width × height: the design rectangle.
     Cover findCover(const RenderFrame& frame, float width, float height);
@@ -126,6 +134,7 @@ private:
     float projection_[4] = {1.0f, 1.0f, 0.0f, 0.0f};
 
     std::unordered_map<Texture2D*, UploadedTexture> textures_;
+    unsigned long long screenStart_ = 0;  // frames_ when the current screen began
 
     // Cached state; invalid values force the next apply.
     int currentProgram_ = -1;
