@@ -109,6 +109,14 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient() {
+    // libcurl is opened here, on the first request, not at process start. Not on the worker:
+    // a process ending while the worker was inside curl_global_init crashed in OpenSSL's
+    // locks, which the exit had already torn down.
+    std::string why;
+    const Curl* lib = curlLibrary(why);
+    curlStarted_ = lib && lib->curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (lib && !curlStarted_) why = "libcurl did not start";
+    if (!curlStarted_) log("HttpClient: %s; every request fails", why.c_str());
     worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -150,12 +158,6 @@ void HttpClient::send(HttpRequest* request) {
 }
 
 void HttpClient::workerLoop() {
-    // Off the main thread, before the first request needs it.
-    std::string why;
-    const Curl* lib = curlLibrary(why);
-    curlStarted_ = lib && lib->curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (lib && !curlStarted_) why = "libcurl did not start";
-    if (!curlStarted_) log("HttpClient: %s; every request fails", why.c_str());
     for (;;) {
         Job job;
         {

@@ -59,7 +59,7 @@ private:
     std::deque<Job> queue_;
     std::vector<Job> abandoned_;  // in flight when stopping; released by destroyInstance
     std::atomic<bool> stopping_{false};
-    bool curlStarted_ = false;  // set by the worker; read once it has been joined
+    bool curlStarted_ = false;  // set before the worker starts
     std::thread worker_;
 };
 

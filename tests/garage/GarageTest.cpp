@@ -168,6 +168,8 @@ TEST_F(GarageTest, PurchaseKilledBetweenTheWritesChangesNothing) {
         if (child == 0) {
             if (killBetween) Purchase::setBetweenWritesHook([] { _exit(0); });
             Purchase::buy(10000, "buy_avatar", [] { PlayerProgress::setCharacterUnlocked(5, true); });
+            // A quit that ends normally flushes the store; _exit does not.
+            eng::UserDefault::getInstance().flush();
             _exit(0);
         }
         int status = 0;
