@@ -20,6 +20,9 @@ public:
     // then and that can reload from their files (the screens left behind drew them, or they
     // wait, decoded, for a screen to come).
     virtual void releaseTexturesOfScreensLeft() {}
+    // The same for what no frame drew in the last `frames` frames: popups and terrain pieces
+    // come and go within one screen, and their textures must not pile up over a long visit.
+    virtual void releaseIdleTextures(unsigned int /*frames*/) {}
 };
 
 }  // namespace eng

@@ -167,10 +167,16 @@ void Director::mainLoop(float dt) {
     renderer_->endFrame();
     ++totalFrames_;
     // Not while a transition runs: the screen it brings has not drawn yet.
-    if (screenSettlesAt_ && totalFrames_ >= screenSettlesAt_ && !dynamic_cast<TransitionScene*>(runningScene_)) {
-        screenSettlesAt_ = 0;
-        if (RenderBackend* backend = renderer_->getBackend()) backend->releaseTexturesOfScreensLeft();
-        LabelAtlas::getInstance()->releaseEmptyPages();
+    if (!dynamic_cast<TransitionScene*>(runningScene_)) {
+        RenderBackend* backend = renderer_->getBackend();
+        if (screenSettlesAt_ && totalFrames_ >= screenSettlesAt_) {
+            screenSettlesAt_ = 0;
+            if (backend) backend->releaseTexturesOfScreensLeft();
+            LabelAtlas::getInstance()->releaseEmptyPages();
+        } else if (totalFrames_ % kIdleTextureFrames == 0) {
+            if (backend) backend->releaseIdleTextures(kIdleTextureFrames);
+            LabelAtlas::getInstance()->releaseEmptyPages();
+        }
     }
     AutoreleasePool::getInstance().clear();
 }

@@ -48,6 +48,9 @@ public:
     // Frames a new kind of screen draws before the textures only the screens before it drew
     // (and empty label pages) are let go of; they come back from their files when drawn.
     static constexpr unsigned int kScreenSettleFrames = 300;
+    // Within one screen, every this many frames the textures no frame drew in as many frames
+    // (and empty label pages) are let go of the same way.
+    static constexpr unsigned int kIdleTextureFrames = 600;
 
     // --- Frame loop ---
     // One frame of dt seconds. The host calls it every animation interval while animating.

@@ -236,6 +236,7 @@ TEST_F(GLESBackendTest, TexturesUploadOnFirstUseAndGoWhenTheEngineDropsThem) {
 // Screens for the texture release: only another kind of screen leaves textures behind.
 class MenuScreen : public Scene {};
 class RunScreen : public Scene {};
+class GarageScreen : public Scene {};
 
 template <class S>
 S* screenShowing(Texture2D* texture) {
@@ -301,6 +302,42 @@ TEST_F(GLESBackendTest, TexturesOfAScreenLeftBehindAreReleasedAndReloadFromTheir
     TextureCache::destroyInstance();
     std::remove(path.c_str());
     std::remove(ahead.c_str());
+}
+
+TEST_F(GLESBackendTest, APopupOpenedAndClosedOverAndOverLeavesTheUploadsWhereTheyWere) {
+    // The shop's sheet comes from a file; the garage behind it is made here and stays drawn.
+    const std::string path = testing::TempDir() + "/shop_sheet.png";
+    const std::vector<uint8_t> file = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(Image::writePng(path, file.data(), 2, 2));
+    Texture2D* shopSheet = TextureCache::getInstance()->addImage(path);
+    ASSERT_NE(shopSheet, nullptr);
+    shopSheet->setAliasTexParameters();
+    auto* garage = createAutoreleased<GarageScreen>();
+    Sprite* back = Sprite::createWithTexture(makeSolidTexture(2, 2, kBlue));
+    back->setScale(64.0f);
+    back->setPosition(Vec2(64, 64));
+    garage->addChild(back);
+    runFrames(garage, Director::kScreenSettleFrames + 2);
+    EXPECT_EQ(backend().getUploadedTextureCount(), 1u);
+    for (int visit = 0; visit < 3; ++visit) {
+        Sprite* shop = Sprite::createWithTexture(shopSheet);
+        shop->setScale(16.0f);
+        shop->setPosition(Vec2(64, 64));
+        garage->addChild(shop);
+        runFrames(nullptr, 5);
+        EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+        EXPECT_TRUE(near(pixel(56, 72), kRed) && near(pixel(72, 56), kWhite)) << "visit " << visit;
+        shop->removeFromParent();
+        // Closed a moment ago: it may open again at once, so it stays.
+        runFrames(nullptr, static_cast<int>(Director::kIdleTextureFrames) - 1);
+        EXPECT_EQ(backend().getUploadedTextureCount(), 2u);
+        // Undrawn for longer: let go of, while the garage keeps its own.
+        runFrames(nullptr, static_cast<int>(Director::kIdleTextureFrames) + 1);
+        EXPECT_EQ(backend().getUploadedTextureCount(), 1u) << "visit " << visit;
+        EXPECT_TRUE(near(pixel(64, 64), kBlue));
+    }
+    TextureCache::destroyInstance();
+    std::remove(path.c_str());
 }
 
 TEST_F(GLESBackendTest, CustomCommandsRunInOrderWithTheBackend) {

@@ -250,9 +250,9 @@ void GLESRenderBackend::textureDestroyed(Texture2D* texture) {
 
 void GLESRenderBackend::screenChanged() { screenStart_ = frames_; }
 
-void GLESRenderBackend::releaseTexturesOfScreensLeft() {
+void GLESRenderBackend::releaseUploadsDrawnBefore(unsigned long long frame) {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.lastDrawn < screenStart_ && it->first->canReloadPixelData()) {
+        if (it->second.lastDrawn < frame && it->first->canReloadPixelData()) {
             if (currentTexture_ == it->second.name) currentTexture_ = ~0u;
             glDeleteTextures(1, &it->second.name);
             it = textures_.erase(it);
@@ -260,6 +260,14 @@ void GLESRenderBackend::releaseTexturesOfScreensLeft() {
             ++it;
         }
     }
+}
+
+void GLESRenderBackend::releaseIdleTextures(unsigned int frames) {
+    if (frames_ > frames) releaseUploadsDrawnBefore(frames_ - frames);
+}
+
+void GLESRenderBackend::releaseTexturesOfScreensLeft() {
+    releaseUploadsDrawnBefore(screenStart_);
     // Sheets decoded ahead for another screen would hold a second screenful of pixels.
     TextureCache::getInstance()->forEachTexture([this](Texture2D* texture) {
         if (texture->canReloadPixelData() && !textures_.count(texture)) texture->releasePixelData();

@@ -56,6 +56,7 @@ public:
     // Deletes them, and drops the pixels of cached ones never uploaded; one drawn again is
     // decoded and uploaded anew.
     void releaseTexturesOfScreensLeft() override;
+    void releaseIdleTextures(unsigned int frames) override;
 
     // Reads the framebuffer as drawn so far (before the host swaps). x, y: the region's
     // bottom-left in pixels from the surface's bottom-left; rows come top row first,
@@ -135,6 +136,8 @@ private:
 
     std::unordered_map<Texture2D*, UploadedTexture> textures_;
     unsigned long long screenStart_ = 0;  // frames_ when the current screen began
+    // Deletes the uploads that can reload from their files and were last drawn before `frame`.
+    void releaseUploadsDrawnBefore(unsigned long long frame);
 
     // Cached state; invalid values force the next apply.
     int currentProgram_ = -1;
