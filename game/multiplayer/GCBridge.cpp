@@ -105,6 +105,18 @@ void GCBridge::onWaitingRoomClosed(bool ok, const RealTimeRoom& room) {
     drawNumber();
 }
 
+void GCBridge::OnRoomStatusChanged(const RealTimeRoom& room) {
+    // The opponent gave up during the draw: nothing would ever answer in that room, so the
+    // search starts again, next frame (not inside the room service's own event).
+    if (state_ != State::Drawing || room.status != RealTimeRoom::Status::Deleted) return;
+    state_ = State::Searching;
+    scheduler()->performFunctionInMainThread([this] {
+        if (state_ != State::Searching) return;  // given up meanwhile
+        setCar(myCar_, mySkin_, myCh_, myEff_, myLevel_);
+        findPlayer();
+    });
+}
+
 void GCBridge::drawNumber() {
     myRandom_ = eng::random(1, 255);
     sendReliable(RoomMessage::draw(myRandom_));

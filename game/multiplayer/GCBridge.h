@@ -93,7 +93,7 @@ public:
     bool getRolesDecided() const { return rolesDecided_; }
 
     // Room events (main thread).
-    void OnRoomStatusChanged(const RealTimeRoom&) override {}
+    void OnRoomStatusChanged(const RealTimeRoom& room) override;
     void OnConnectedSetChanged(const RealTimeRoom&) override {}
     void OnP2PConnected(const RealTimeRoom&, const RealTimeRoom::Participant&) override {}
     void OnP2PDisconnected(const RealTimeRoom&, const RealTimeRoom::Participant&) override {}

@@ -295,6 +295,25 @@ TEST_F(BridgeTest, AGivenUpSearchLeavesTheQueue) {
     ASSERT_GT(decide(*raw, true), 0);
 }
 
+// An opponent that leaves before the draw is settled sends the bridge back to searching,
+// and the next rival pairs with it.
+TEST_F(BridgeTest, AnOpponentLeavingDuringTheDrawStartsTheSearchAgain) {
+    auto first = pair("rival-leaves-in-draw");
+    ASSERT_TRUE(first);
+    first->leave();
+    RawRelayClient* f = first.get();
+    ASSERT_TRUE(Env::pump([&] { return bridge_->getState() == GCBridge::State::Searching; }, 5000, {f}))
+        << "still " << GCBridge::stateName(bridge_->getState());
+    Env::frames(5, {f});
+    RawRelayClient second(Env::port(), "rival-after-the-leaver", "Rival");
+    ASSERT_TRUE(second.welcomed());
+    second.quickMatch();
+    ASSERT_TRUE(Env::pump([&] { return second.room != 0 && bridge_->getState() == GCBridge::State::Drawing; },
+                          5000, {&second}));
+    ASSERT_GT(decide(second, true), 0);
+    EXPECT_EQ(listener_.started, 0);
+}
+
 TEST_F(BridgeTest, RelayGoneMidMatchAndNoRelayAtAll) {
     {
         auto raw = begun("rival-relay-dies");
